@@ -1,7 +1,125 @@
 #include "cli/CliContext.h"
 #include "cli/Commands.h"
+#include "platform/MachineFacts.h"
+#include "platform/ScriptedAlerts.h"
+#include "reports/PDFGenerate.h"
+#include "reports/ReportJson.h"
+#include "reports/Reports.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonDocument>
+
+namespace {
+
+const QString kUsage = QStringLiteral("usage: reports list [--json] | reports show ID [--json] | reports pdf ID FILE | "
+                                      "reports delete ID");
+
+// The stored report with that identifier; prints the error when there is none.
+ReportPtr findReport(CliContext &context, const Reports &reports, const QString &reportId)
+{
+    const ReportPtr report = reports.reportWithId(reportId);
+    if (!report)
+        context.fail(QStringLiteral("no stored report has the id '%1' (see 'sweepling-cli reports list')").arg(reportId));
+    return report;
+}
+
+QString threatCount(quint64 count)
+{
+    return QStringLiteral("%1 threat%2").arg(count).arg(count == 1 ? "" : "s");
+}
+
+int listReports(CliContext &context, Reports &reports, bool json)
+{
+    reports.reloadReportDates();
+    if (json) {
+        context.out() << QJsonDocument(ReportJson::summaryArray(reports.reportList())).toJson(QJsonDocument::Indented);
+        return 0;
+    }
+    if (reports.reportList().isEmpty())
+        context.out() << "No reports stored.\n";
+    for (const ReportPtr &report : reports.reportList()) {
+        context.out() << report->reportId() << "  " << report->reportType() << "  "
+                      << ReportJson::isoDate(report->scanDate()) << " (" << report->reportDateDisplay() << ")  "
+                      << threatCount(report->adwareCount()) << "  " << report->scanDuration().trimmed() << '\n';
+    }
+    return 0;
+}
+
+int showReport(CliContext &context, const ReportPtr &report, bool json)
+{
+    for (const AdwarePtr &adware : std::as_const(report->adwareList()))
+        adware->recheckPresence();
+    if (json) {
+        context.out() << QJsonDocument(ReportJson::reportObject(*report)).toJson(QJsonDocument::Indented);
+        return 0;
+    }
+    context.out() << "Report    " << report->reportId() << '\n'
+                  << "Type      " << report->reportType() << '\n'
+                  << "Date      " << ReportJson::isoDate(report->scanDate()) << " (" << report->reportDateDisplay()
+                  << ")\n"
+                  << "Duration  " << report->scanDuration().trimmed() << '\n'
+                  << "Found     " << threatCount(report->adwareCount()) << '\n';
+    for (const AdwarePtr &adware : std::as_const(report->adwareList())) {
+        context.out() << (adware->isAvail() ? "  present  " : "  gone     ") << adware->path() << "  ["
+                      << adware->infections() << "]\n";
+    }
+    return 0;
+}
+
+int writePdf(CliContext &context, const ReportPtr &report, const QString &file)
+{
+    const QFileInfo target(file);
+    if (!target.absoluteDir().exists())
+        return context.fail(QStringLiteral("the folder of '%1' does not exist").arg(file));
+    if (target.isDir())
+        return context.fail(QStringLiteral("'%1' is a folder").arg(file));
+    const MachineFacts facts = MachineFacts::read(context.platform().volume().loginName());
+    if (!PDFGenerate::createPDF(target.absoluteFilePath(), *report, facts))
+        return context.fail(QStringLiteral("could not write the PDF report to '%1'").arg(file));
+    context.out() << "Wrote " << target.absoluteFilePath() << '\n';
+    return 0;
+}
+
+// The command itself is the confirmation: the deletion question is answered "Yes".
+int deleteReport(CliContext &context, Reports &reports, const ReportPtr &report)
+{
+    auto alerts = std::make_unique<ScriptedAlerts>();
+    alerts->answer(QStringLiteral("Yes"));
+    context.platform().setAlerts(std::move(alerts));
+    const QString reportId = report->reportId();
+    reports.refreshReport(report);
+    reports.trashReport();
+    if (reports.reportWithId(reportId))
+        return context.fail(QStringLiteral("the report '%1' could not be deleted").arg(reportId));
+    context.out() << "Deleted report " << reportId << '\n';
+    return 0;
+}
+
+} // namespace
 
 int runReportsCommand(CliContext &context)
 {
-    return context.fail(QStringLiteral("'reports' is not available in this build"));
+    const bool json = context.takeFlag(QStringLiteral("--json"));
+    const QStringList args = context.arguments();
+    const QString action = args.value(0);
+    const qsizetype expected = action == QLatin1String("list")                                    ? 1
+                               : action == QLatin1String("show") || action == QLatin1String("delete") ? 2
+                               : action == QLatin1String("pdf")                                   ? 3
+                                                                                                  : -1;
+    if (expected < 0 || args.size() != expected
+        || (json && action != QLatin1String("list") && action != QLatin1String("show")))
+        return context.fail(kUsage);
+
+    Reports reports(context.platform());
+    if (action == QLatin1String("list"))
+        return listReports(context, reports, json);
+    const ReportPtr report = findReport(context, reports, args.at(1));
+    if (!report)
+        return 2;
+    if (action == QLatin1String("show"))
+        return showReport(context, report, json);
+    if (action == QLatin1String("pdf"))
+        return writePdf(context, report, args.at(2));
+    return deleteReport(context, reports, report);
 }
