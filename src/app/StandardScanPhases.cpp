@@ -4,10 +4,9 @@
 #include "scan/ExtensionJudge.h"
 #include "scan/FamilyCatalogue.h"
 #include "scan/FamilyDetectors.h"
-#include "scan/FileCount.h"
+#include "scan/OnePassWalk.h"
 #include "scan/PersistenceDetector.h"
 #include "scan/ScanHost.h"
-#include "scan/scanDirectory.h"
 
 ScanPhases StandardScanPhases::standard()
 {
@@ -22,8 +21,10 @@ ScanPhases StandardScanPhases::standard()
         // Launch items last.
         PersistenceDetector(host).run();
     };
-    phases.count = &FileCount::scannigWithCheckingDirectory;
-    phases.walk = &scanDirectory::scannigWithCheckingSubDirectory;
+    // One listing per folder: the walk counts as it goes.
+    phases.count = &OnePassWalk::start;
+    phases.walk = &OnePassWalk::scan;
+    phases.onePass = true;
     return phases;
 }
 

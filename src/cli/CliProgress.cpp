@@ -22,11 +22,14 @@ QString middleTruncated(const QString &text, int width)
 
 CliProgress::CliProgress(NotificationCenter &notifications, ScanDriver &driver, FILE *terminal)
     : m_notifications(notifications)
+    , m_driver(driver)
     , m_terminal(terminal)
 {
-    m_tokens << notifications.addObserver(NotificationNames::ScanningProgress, nullptr, [this](const Notification &) {
+    // A step post carries its steps; the count's end carries none.
+    m_tokens << notifications.addObserver(NotificationNames::ScanningProgress, nullptr, [this](const Notification &n) {
+        const double steps = n.object.isValid() ? double(std::max(n.object.toInt(), 0)) : 0.0;
         double value = m_percent.load();
-        while (!m_percent.compare_exchange_weak(value, std::min(value + 1.0, 100.0))) {
+        while (!m_percent.compare_exchange_weak(value, std::min(value + steps, 100.0))) {
         }
         QMutexLocker locker(&m_lock);
         m_dirty = true;
@@ -64,7 +67,11 @@ void CliProgress::redraw()
         m_dirty = false;
         item = m_item;
     }
-    const QString line = QStringLiteral("[%1%] ").arg(m_percent.load(), 3, 'f', 0)
+    // A Full System or Custom Scan before its count is known has no percentage.
+    const ScanState &state = m_driver.state();
+    const bool counted = state.scanType == ScanState::QuickScan || state.fileCountCompleted;
+    const QString percent = counted ? QStringLiteral("%1%").arg(m_percent.load(), 3, 'f', 0) : QStringLiteral(" ...");
+    const QString line = QLatin1Char('[') + percent + QStringLiteral("] ")
                          + middleTruncated(TerminalText::escaped(item), kWidth - 7);
     std::fprintf(m_terminal, "\r\033[K%s", qPrintable(line));
     std::fflush(m_terminal);

@@ -8,8 +8,9 @@
 class NotificationCenter;
 class ScanDriver;
 
-// The one-line progress display of a scan on a terminal: percentage and the
-// item being scanned. The engine's notifications only store the latest
+// The one-line progress display of a scan on a terminal: percentage (" ..."
+// while a Full System or Custom Scan has no count to measure against) and
+// the item being scanned. The engine's notifications only store the latest
 // values (from whatever thread posts them); a timer on the main thread
 // redraws the line ten times a second, so a walk of millions of entries
 // never floods the event loop or the terminal.
@@ -28,6 +29,7 @@ private:
     void setItem(const QString &item);
 
     NotificationCenter &m_notifications;
+    ScanDriver &m_driver;
     FILE *m_terminal;
     QTimer m_timer;
     std::atomic<double> m_percent{0};

@@ -88,6 +88,8 @@ int runScanCommand(CliContext &context)
     ScanEngine engine(platform);
     ScanDriver &driver = engine.driver();
     driver.setWholeDiskAccess(request->wholeDisk);
+    // The report at once: no frame is left to draw.
+    driver.setReportDelay(0);
     driver.setPaced(request->paced);
     ScanOutput output(platform);
     QObject::connect(&driver, &ScanDriver::reportMade, &driver,

@@ -317,10 +317,12 @@ qint64 AdwareScan::allocatedSizeOfTree(const QString &path)
     return AllocatedSize::ofFilesBelow(path);
 }
 
-Inventory AdwareScan::takeInventory(const Volume &volume)
+Inventory AdwareScan::takeInventory(const Volume &volume, const QList<QUrl> *homeApplications)
 {
     Inventory inventory;
-    inventory.applicationList = getAppList(volume);
+    inventory.applicationList = homeApplications
+                                    ? getApplicationList(volume.host(QStringLiteral("/Applications"))) + *homeApplications
+                                    : getAppList(volume);
     inventory.applicationSupportList = getApplicationSupportList(volume, &inventory.unreadableFolders);
     inventory.launchAgentsList = getLaunchAgentsList(volume, &inventory.unreadableFolders);
     inventory.launchDaemonsList = getLaunchDaemonsList(volume, &inventory.unreadableFolders);

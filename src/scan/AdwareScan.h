@@ -45,7 +45,9 @@ public:
     static QList<QUrl> getLaunchDaemonsList(const Volume &volume, qint64 *unreadable = nullptr);
     static QList<QUrl> getSafariExtantionList(const Volume &volume, qint64 *unreadable = nullptr);
     // Every inventory of the volume, taken in the order a scan takes them.
-    static Inventory takeInventory(const Volume &volume);
+    // homeApplications, when given, stands for the search of the home folder
+    // (getApplicationList() over it), already made by the walk.
+    static Inventory takeInventory(const Volume &volume, const QList<QUrl> *homeApplications = nullptr);
     static QList<ExtensionRecord> getChromeExtantionList(const Volume &volume);
     static QList<ExtensionRecord> getFirefoxExtantionList(const Volume &volume);
     // Total allocated size of the files, links and other non-folder items

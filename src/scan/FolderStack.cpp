@@ -38,6 +38,24 @@ void FolderStack::setDefaultReadAheadThreads(int threads)
     g_readAheadThreads.store(threads < 0 ? -1 : threads);
 }
 
+bool FolderStack::readAheadChosen()
+{
+    bool set = false;
+    const int fromEnvironment = qEnvironmentVariableIntValue("SWEEPLING_READ_AHEAD_THREADS", &set);
+    return g_readAheadThreads.load() >= 0 || (set && fromEnvironment >= 0);
+}
+
+void FolderStack::startReadAhead(int threads, const FolderListing &listing, FolderListing::HiddenFiles hiddenFiles,
+                                 std::size_t window)
+{
+    if (threads <= 0 || m_readAhead || m_levels.size() != 1 || m_levels.back().fd < 0)
+        return;
+    m_readAhead = std::make_unique<FolderReadAhead>(threads, window);
+    Level &root = m_levels.back();
+    root.position = FolderReadAhead::rootPosition(m_roots++);
+    root.batch = m_readAhead->schedule(root.fd, listing, hiddenFiles, *root.position);
+}
+
 FolderStack::FolderStack(int openLimit, int readAheadThreads, std::size_t readAheadWindow)
     : m_openLimit(openLimit < 1 ? 1 : openLimit)
 {

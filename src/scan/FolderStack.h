@@ -40,6 +40,9 @@ public:
     // -1 goes back to the automatic choice; 0 reads every folder on the
     // pass's own thread.
     static void setDefaultReadAheadThreads(int threads);
+    // Whether the number was set (setDefaultReadAheadThreads() or the
+    // environment) rather than chosen automatically.
+    static bool readAheadChosen();
 
     explicit FolderStack(int openLimit = kDefaultOpenLimit, int readAheadThreads = 0,
                          std::size_t readAheadWindow = FolderReadAhead::kDefaultWindow);
@@ -60,6 +63,12 @@ public:
     // Lists the current folder (see FolderListing::read()). Call it once per
     // folder, before entering any of its subfolders.
     FolderListing list(FolderListing::HiddenFiles hiddenFiles);
+    // Starts reading ahead on threads for a stack made without, right after
+    // the root was listed (listing is what list() answered for it): its
+    // subfolders are read ahead from now on, as if the stack had been made
+    // with the threads. Nothing happens at any other moment.
+    void startReadAhead(int threads, const FolderListing &listing, FolderListing::HiddenFiles hiddenFiles,
+                        std::size_t window = FolderReadAhead::kDefaultWindow);
 
     bool isEmpty() const { return m_levels.empty(); }
     int depth() const { return int(m_levels.size()); }

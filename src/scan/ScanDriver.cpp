@@ -11,6 +11,8 @@
 #include "platform/Log.h"
 #include "platform/Platform.h"
 #include "scan/AdwareScan.h"
+#include "scan/ApplicationHarvest.h"
+#include "scan/EntryCountStore.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,6 +21,7 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -219,6 +222,10 @@ void ScanDriver::adwareScanStart(const ScanRequest &request)
     m_state.ScanTypeCount = 0;
     m_state.totalCount = 0;
     m_state.totalScanCount = 0;
+    m_state.fileCountCompleted = 0;
+    m_state.expectedCount = 0;
+    m_walkRoot.clear();
+    m_harvest.reset();
     {
         QMutexLocker locker(&m_lock);
         m_startScanTimeTemp = QDateTime();
@@ -265,8 +272,13 @@ void ScanDriver::scanInBGThread()
     Log::line(QStringLiteral("scanInBGThread"));
     m_state.isScanning = true;
     const QString root = chooseRoot();
-    if (!openRoot(m_state.scanType == ScanState::CustomScan ? m_state.customScanDirectory : root))
+    const QString walked = m_state.scanType == ScanState::CustomScan ? m_state.customScanDirectory : root;
+    if (!openRoot(walked))
         return;
+    if (m_phases.onePass && m_state.scanType != ScanState::QuickScan) {
+        m_walkRoot = QDir::cleanPath(walked);
+        m_state.expectedCount = EntryCountStore(entryCountFile()).countFor(m_walkRoot);
+    }
     switch (m_state.scanType) {
     case ScanState::FullSystemScan:
         startTask(Queue::Global, [this, root] { m_phases.count(*this, root); });
@@ -315,14 +327,44 @@ bool ScanDriver::openRoot(const QString &root)
 
 void ScanDriver::DeepScanStart(const QStringList &roots)
 {
-    const qint64 counted = m_state.totalCount;
-    onMain([this, counted] { Q_EMIT countCompleted(counted); });
+    // A count phase of its own has ended; a one-pass walk says when its
+    // count is final.
+    if (m_state.fileCountCompleted)
+        countEnded();
+    const bool walks = m_state.scanType == ScanState::FullSystemScan || m_state.scanType == ScanState::CustomScan;
+    if (walks && m_phases.onePass && walksHomeFolder(roots))
+        m_harvest = std::make_shared<ApplicationHarvest>(
+            FileName::encode(QDir::cleanPath(m_platform.volume().homeFolder())));
     startTask(Queue::NewThread, [this] { scan4AdwareStart(); });
-    if (m_state.scanType == ScanState::FullSystemScan || m_state.scanType == ScanState::CustomScan)
-        startTask(Queue::Global, [this, roots] {
+    if (walks)
+        startTask(Queue::Global, [this, roots, harvest = m_harvest] {
             m_phases.walk(*this, roots);
+            // Whatever the walk did, the detectors waiting for it go on.
+            if (harvest)
+                harvest->finish();
             ++m_state.ScanTypeCount;
         });
+}
+
+// The measure of the walk's progress: the count, or a larger stored one.
+void ScanDriver::countEnded()
+{
+    const qint64 counted = std::max<qint64>(m_state.totalCount, m_state.expectedCount);
+    onMain([this, counted] { Q_EMIT countCompleted(counted); });
+}
+
+// Whether the home folder lies in a walked root, so the walk lists it.
+bool ScanDriver::walksHomeFolder(const QStringList &roots) const
+{
+    const QString home = QDir::cleanPath(m_platform.volume().homeFolder());
+    const QStringList walked = m_state.isCustomScanning ? QStringList{m_state.customScanDirectory} : roots;
+    return std::any_of(walked.cbegin(), walked.cend(),
+                       [&](const QString &root) { return isInside(home, QDir::cleanPath(root)); });
+}
+
+QString ScanDriver::entryCountFile() const
+{
+    return EntryCountStore::fileNameForSettings(m_platform.defaults().fileName());
 }
 
 void ScanDriver::prepareForScan()
@@ -332,7 +374,13 @@ void ScanDriver::prepareForScan()
         m_startScanTimeTemp = QDateTime::currentDateTime();
     }
     m_state.detectorStep = 0;
-    m_inventory = AdwareScan::takeInventory(m_platform.volume());
+    // With the one-pass walk, the home folder's applications come from its
+    // listings; the detectors search for them only when it did not list the
+    // whole home folder.
+    std::optional<QList<QUrl>> homeApplications;
+    if (const std::shared_ptr<ApplicationHarvest> harvest = m_harvest)
+        homeApplications = harvest->wait();
+    m_inventory = AdwareScan::takeInventory(m_platform.volume(), homeApplications ? &*homeApplications : nullptr);
     m_state.unreadableFolders += m_inventory.unreadableFolders;
 }
 
@@ -384,7 +432,10 @@ void ScanDriver::doneScan()
     m_state.isScanning = false;
     m_reportType = reportTypeName(m_state.scanType);
     Q_EMIT scanCompleting();
-    QTimer::singleShot(100, this, [this] { makeReport(); });
+    // The count of a finished one-pass scan is the next scan's measure.
+    if (!m_walkRoot.isEmpty() && !m_state.isScanStop && m_state.fileCountCompleted)
+        EntryCountStore(entryCountFile()).store(m_walkRoot, m_state.totalCount);
+    QTimer::singleShot(m_reportDelay, this, [this] { makeReport(); });
     m_state.totalCount = 0;
     m_state.totalScanCount = 0;
     Log::line(QStringLiteral("..Done scanninG.."));

@@ -14,9 +14,11 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <memory>
 #include <optional>
 
 class AccessController;
+class ApplicationHarvest;
 class Platform;
 
 // Runs one scan from the click to the report: chooses the root and obtains
@@ -52,6 +54,9 @@ public:
     // volume root, false from the home folder. Unset: the stored grants and
     // "SandboxingDone" decide, asking the user when needed.
     void setWholeDiskAccess(std::optional<bool> granted) { m_wholeDisk = granted; }
+    // The pause between the scan's end and its report, 100 ms unless set (a
+    // window lets its last progress frame show; a terminal has no need).
+    void setReportDelay(int milliseconds) { m_reportDelay = milliseconds; }
 
     // The kind its caller named the running (or last) scan by; completion
     // replaces it by the name of the scan kind.
@@ -114,6 +119,8 @@ public:
     // is announced with "UpdateThreat" first.
     void post(const QString &name, const QVariant &object = QVariant()) override;
     void DeepScanStart(const QStringList &roots) override;
+    void countEnded() override;
+    ApplicationHarvest *applicationHarvest() override { return m_harvest.get(); }
 
 Q_SIGNALS:
     // A scan starts (after a Custom Scan's folder was chosen).
@@ -127,7 +134,7 @@ Q_SIGNALS:
     void ScanningProgressChange(const QString &text, int step);
     // The detector phase has its inventories (the scan indicators stop).
     void inventoriesReady();
-    // The count phase has ended.
+    // The count phase has ended (with the one-pass walk: its last listing).
     void countCompleted(qint64 totalCount);
     void threatAdded(const AdwarePtr &threat);
     // isScanning has gone back to false; the report follows 0.1 s later.
@@ -153,6 +160,8 @@ private:
     bool acceptsFinding(const AdwarePtr &adware, FindingSource source) const;
     bool isMakersOwnProduct(const QString &path) const;
     bool isInCustomFolder(const QString &path) const;
+    bool walksHomeFolder(const QStringList &roots) const;
+    QString entryCountFile() const;
 
     Platform &m_platform;
     AccessController &m_access;
@@ -181,6 +190,12 @@ private:
     std::atomic<bool> m_paced{false};
     std::function<void(double)> m_sleeper;
     std::optional<bool> m_wholeDisk;
+    int m_reportDelay = 100;
+    // The root the running one-pass scan walks (set on the root-choice
+    // thread before the walk starts, read on the main thread after it ended),
+    // and the home folder's applications as the walk finds them.
+    QString m_walkRoot;
+    std::shared_ptr<ApplicationHarvest> m_harvest;
 
     // Tasks started for the current scan and not yet ended (raised on the
     // thread that starts a task, lowered on the main thread when it ends):

@@ -9,6 +9,7 @@
 #include <QUrl>
 #include <QVariant>
 
+class ApplicationHarvest;
 class Volume;
 
 // What the detector chain, the count and the walk need from the scan driver.
@@ -50,4 +51,9 @@ public:
     // A phase never completes the scan: the driver does once every task it
     // started has ended.
     virtual void DeepScanStart(const QStringList &roots) = 0;
+    // The one-pass walk has listed the last folder: totalCount is final.
+    virtual void countEnded() {}
+    // Where the one-pass walk hands the home folder's applications to the
+    // detectors; nothing when they search for them themselves.
+    virtual ApplicationHarvest *applicationHarvest() { return nullptr; }
 };

@@ -15,4 +15,8 @@ struct ScanPhases
     std::function<void(ScanHost &)> detectors;
     std::function<void(ScanHost &, const QString &root)> count;
     std::function<void(ScanHost &, const QStringList &roots)> walk;
+    // The walk counts as it goes (OnePassWalk): the driver gives it the
+    // stored count of its root, stores the final one, and lets it hand the
+    // home folder's applications to the detectors.
+    bool onePass = false;
 };

@@ -16,6 +16,10 @@ struct ScanCounters
     // lies below them was not compared. Zeroed when a scan starts.
     std::atomic<qint64> unreadableFolders{0};
     std::atomic<int> fileCountCompleted{0};
+    // The one-pass walk's measure of progress: the count the last finished
+    // scan of the same root ended with (0 when there is none), set by the
+    // driver before the walk starts. See OnePassWalk.
+    std::atomic<qint64> expectedCount{0};
 };
 
 // The flags and counters of one scan. The driver writes the flags; the

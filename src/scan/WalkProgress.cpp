@@ -18,8 +18,13 @@ int WalkProgress::steps(qint64 scanned, double onePercent)
 
 void WalkProgress::check(ScanHost &host)
 {
+    check(host, host.counters().totalCount);
+}
+
+void WalkProgress::check(ScanHost &host, qint64 total)
+{
     ScanCounters &counters = host.counters();
-    const double percent = onePercent(counters.totalCount);
+    const double percent = onePercent(total);
     const qint64 scanned = counters.totalScanCount;
     if (double(scanned) <= percent)
         return;

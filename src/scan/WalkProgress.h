@@ -20,4 +20,6 @@ public:
     static int steps(qint64 scanned, double onePercent);
     // Checks the host's counters and posts a step when one is due.
     static void check(ScanHost &host);
+    // The same against another total than the counted one.
+    static void check(ScanHost &host, qint64 total);
 };

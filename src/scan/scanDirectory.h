@@ -51,6 +51,10 @@ public:
     // when it is the second task to finish or the scan was stopped.
     static void scannigWithCheckingSubDirectory(ScanHost &host, const QStringList &roots);
 
+    // Whether a root is walked: a folder that is not a package, hidden or a
+    // ".framework" folder.
+    static bool isWalkedRoot(const Volume &volume, const QString &root);
+
     ~scanDirectory();
 
 private:
@@ -65,7 +69,6 @@ private:
     static std::unique_ptr<scanDirectory> initWithURL(Walk &walk, scanDirectory *perent,
                                                       SignatureMatcher::State pathState,
                                                       const std::vector<int> &pathHits);
-    static bool isWalkedRoot(const Volume &volume, const QString &root);
     static void walkRoot(Walk &walk, const QString &root);
     static void walkTree(Walk &walk, SignatureMatcher::State rootState, const std::vector<int> &rootHits);
 

@@ -45,8 +45,9 @@ bool entered(const QByteArray &path)
 // Depth first through a folder stack, in listing order, not entering the
 // folders entered() turns down; stops after `limit` entries. Answers the
 // entries visited, as recursiveListing() gives them.
+// startThreads: threads that start reading ahead once the root is listed.
 QList<WalkFixtures::Entry> pass(FolderStack &folders, const QByteArray &root, FolderListing::HiddenFiles hidden,
-                                qsizetype limit = -1)
+                                qsizetype limit = -1, int startThreads = 0)
 {
     QList<WalkFixtures::Entry> visited;
     EXPECT_TRUE(folders.openRoot(root));
@@ -57,6 +58,7 @@ QList<WalkFixtures::Entry> pass(FolderStack &folders, const QByteArray &root, Fo
     };
     std::vector<Open> open;
     open.push_back({folders.list(hidden)});
+    folders.startReadAhead(startThreads, open.back().listing, hidden);
     while (!open.empty() && visited.size() != limit) {
         Open &top = open.back();
         if (top.next == top.listing.count()) {
@@ -121,6 +123,29 @@ TEST_F(FolderReadAheadTest, ThePassVisitsTheSameEntriesInTheSameOrder)
             }
         }
     }
+    EXPECT_EQ(WalkFixtures::openDescriptorCount(), descriptorsBefore);
+}
+
+// Reading ahead started once the root is listed (a walk that finds its
+// folders cold) gives the same pass; started any later, it does nothing.
+TEST_F(FolderReadAheadTest, ReadingAheadStartedAfterTheRootListingChangesNothing)
+{
+    const auto expected = WalkFixtures::recursiveListing(root(), true, entered);
+    for (const int threads : {1, 2}) {
+        SCOPED_TRACE(threads);
+        FolderStack folders(4, 0);
+        const auto visited = pass(folders, root(), FolderListing::HiddenFiles::Keep, -1, threads);
+        ASSERT_EQ(visited.size(), expected.size());
+        for (qsizetype i = 0; i < expected.size(); ++i)
+            ASSERT_EQ(visited[i].path, expected[i].path) << i;
+    }
+    FolderStack late(4, 0);
+    ASSERT_TRUE(late.openRoot(root()));
+    late.list(FolderListing::HiddenFiles::Keep);
+    ASSERT_TRUE(late.enter("top1"));
+    late.startReadAhead(2, late.list(FolderListing::HiddenFiles::Keep), FolderListing::HiddenFiles::Keep);
+    late.leave();
+    late.leave();
     EXPECT_EQ(WalkFixtures::openDescriptorCount(), descriptorsBefore);
 }
 

@@ -2,6 +2,9 @@
 #include "core/NotificationNames.h"
 #include "core/PreferenceKeys.h"
 #include "platform/ItemIdentity.h"
+#include "scan/AdwareScan.h"
+#include "scan/EntryCountStore.h"
+#include "scan/OnePassWalk.h"
 #include "scan/ScanDriver.h"
 #include "support/MacVolumeBuilder.h"
 #include "support/TestPlatform.h"
@@ -505,6 +508,54 @@ TEST_P(ScanDriverTest, ACustomScanOfAFolderOutsideTheVolumeIsRefused)
     EXPECT_TRUE(ScanDriver::customFolderRefusal(test.volume(), test.volume().root() + QStringLiteral("2")).has_value());
     EXPECT_FALSE(ScanDriver::customFolderRefusal(Volume(QStringLiteral("/"), QStringLiteral("x")), outside.path()).has_value());
 }
+// The one-pass scan: the walk counts as it goes, the detectors read the home
+// folder's applications from its listings, and a finished scan's count is
+// the next scan's measure (a stopped one's is not).
+TEST_P(ScanDriverTest, OnePassScanHandsTheHomeApplicationsOnAndStoresItsCountForTheNextScan)
+{
+    mac.dir(QStringLiteral("~/Applications/Viewer.app/Contents"));
+    mac.dir(QStringLiteral("~/Downloads/deep/Tool.app"));
+    mac.dir(QStringLiteral("~/Library/Hidden.app"));
+    mac.dir(QStringLiteral("/Applications/System.app"));
+    for (int i = 0; i < 30; ++i)
+        mac.file(QStringLiteral("~/Documents/f%1").arg(i));
+    QList<QUrl> applications;
+    qint64 expected = -1;
+    bool stop = false;
+    ScanPhases phases{[&](ScanHost &host) { applications = host.inventory().applicationList; },
+                      &OnePassWalk::start,
+                      [&](ScanHost &host, const QStringList &roots) {
+                          expected = host.state().expectedCount;
+                          if (stop)
+                              stopNow(host);
+                          OnePassWalk::scan(host, roots);
+                      },
+                      true};
+    auto driver = makeDriver(std::move(phases));
+    QSignalSpy counted(driver.get(), &ScanDriver::countCompleted);
+    const EntryCountStore store(EntryCountStore::fileNameForSettings(test.settingsFile()));
+    const QString home = QDir::cleanPath(test.volume().homeFolder());
+
+    ASSERT_TRUE(runScan(*driver, {ScanState::FullSystemScan, {}, {}}));
+    EXPECT_EQ(expected, 0);
+    EXPECT_EQ(applications, AdwareScan::getAppList(test.volume()));
+    EXPECT_EQ(applications.size(), 3);
+    ASSERT_EQ(counted.size(), 1);
+    const qint64 first = counted.first().first().toLongLong();
+    EXPECT_GE(first, 30);
+    EXPECT_EQ(store.countFor(home), first);
+
+    mac.file(QStringLiteral("~/Documents/later"));
+    ASSERT_TRUE(runScan(*driver, {ScanState::FullSystemScan, {}, {}}));
+    EXPECT_EQ(expected, first);
+    EXPECT_EQ(store.countFor(home), first + 1);
+
+    stop = true;
+    runScan(*driver, {ScanState::FullSystemScan, {}, {}});
+    EXPECT_EQ(store.countFor(home), first + 1);
+    EXPECT_EQ(counted.size(), 2);
+}
+
 INSTANTIATE_TEST_SUITE_P(VolumePlaces, ScanDriverTest, everyVolumePlace(), volumePlaceName);
 
 TEST_P(ScanDriverTest, EachHijackedSettingOfOneFileIsItsOwnFindingAndIsListedOnce)
