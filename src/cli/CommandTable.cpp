@@ -27,6 +27,12 @@ const std::vector<CliCommand> &CommandTable::commands()
          QStringLiteral("inventory browsers [--json]   every browser, profile and extension\n"
                         "  inventory persistence [--json]   every launch item, its program, code identity and verdict"),
          runInventoryCommand},
+        {QStringLiteral("data"),
+         QStringLiteral("data show [--json]   the detection data in use\n"
+                        "  data update [--url URL] [--allow-downgrade]   fetch newer signed detection data\n"
+                        "  data import FILE [--signature SIG] [--allow-downgrade]   install a signed bundle (SIG: FILE.sig)\n"
+                        "  data rollback   put back the detection data installed before"),
+         runDataCommand, true},
     };
     return table;
 }

@@ -11,3 +11,4 @@ int runReportsCommand(CliContext &context);       // ReportsCommand.cpp
 int runRemoveCommand(CliContext &context);        // RemoveCommand.cpp
 int runCleanCommand(CliContext &context);         // CleanCommand.cpp
 int runInventoryCommand(CliContext &context);     // InventoryCommand.cpp
+int runDataCommand(CliContext &context);          // DataCommand.cpp

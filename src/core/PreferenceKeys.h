@@ -24,4 +24,6 @@ inline const QString kIsDockIcon = QStringLiteral("kIsDockIcon");
 inline const QString RealTimeScanONOFF = QStringLiteral("RealTimeScanONOFF");
 // Address of the remote text file behind "SandboxingDone".
 inline const QString SandboxingURL = QStringLiteral("SandboxingURL");
+// Address of the detection data update manifest (empty: the built-in one).
+inline const QString DetectionDataUpdateURL = QStringLiteral("DetectionDataUpdateURL");
 } // namespace PreferenceKeys

@@ -36,6 +36,8 @@ QList<Preferences::Entry> makeTable()
         {K::kIsRunOnStart, kIsRunOnStart, T::Bool, false},
         {K::kIsDockIcon, kIsDockIcon, T::Bool, true},
         {K::RealTimeScanONOFF, RealTimeScanONOFF, T::Bool, true},
+        // The manifest of detection data updates; empty: the product's site.
+        {K::DetectionDataUpdateURL, DetectionDataUpdateURL, T::String, QString()},
     };
 }
 

@@ -40,6 +40,7 @@ public:
         kIsRunOnStart,
         kIsDockIcon,
         RealTimeScanONOFF,
+        DetectionDataUpdateURL,
     };
     Q_ENUM(Key)
     enum class Type { Bool, Data, Date, Integer, Real, String };

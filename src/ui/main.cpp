@@ -4,6 +4,8 @@
 #include "platform/Log.h"
 #include "platform/Platform.h"
 #include "platform/UserDefaults.h"
+#include "platform/UserStateFolder.h"
+#include "scan/DetectionData.h"
 #include "services/DBusUserNotifier.h"
 #include "ui/AppDelegateWindow.h"
 #include "ui/AppStyle.h"
@@ -101,6 +103,7 @@ int main(int argc, char **argv)
     }
 
     Platform platform(Volume(options->root, options->user), options->settings);
+    DetectionData::useStateFolder(UserStateFolder::forSettingsFile(platform.defaults().fileName()));
     platform.setAlerts(std::make_unique<QtAlertPresenter>());
     platform.setUserNotifier(std::make_unique<DBusUserNotifier>());
 
