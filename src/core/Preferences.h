@@ -37,6 +37,9 @@ public:
         kIsRunOnStart,
         kIsDockIcon,
         RealTimeScanONOFF,
+        kQuarantineItemLimit,
+        kQuarantineMaxAgeDays,
+        kQuarantineMaxTotal,
     };
     Q_ENUM(Key)
     enum class Type { Bool, Data, Date, Integer, String };

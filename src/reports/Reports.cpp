@@ -15,7 +15,7 @@ Reports::Reports(Platform &platform, QObject *parent)
     : QObject(parent)
     , m_platform(platform)
     , m_store(platform.defaults())
-    , m_removal(platform.volume().root())
+    , m_removal(platform)
     , m_guard(platform, [this] { return m_arrAdwarePath; })
 {
     m_guard.setDeferredRemoval([this] { reloadReportView(); });
@@ -310,6 +310,7 @@ void Reports::removeAdwareFromReport()
 
 void Reports::removeThisAdware(const QList<AdwarePtr> &threats)
 {
+    m_removal.setReportId(m_selectedReport ? m_selectedReport->reportId() : QString());
     m_removal.removeThisAdware(threats);
 }
 
