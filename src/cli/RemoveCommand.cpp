@@ -4,12 +4,13 @@
 #include "core/PreferenceKeys.h"
 #include "platform/Platform.h"
 #include "remedy/OutcomeDisplay.h"
+#include "remedy/QuarantineVault.h"
 #include "reports/ReportListStore.h"
 #include "reports/ReportRemoval.h"
 
 namespace {
 
-const QString kUsage = QStringLiteral("usage: remove ID (--all | PATH...)");
+const QString kUsage = QStringLiteral("usage: remove ID (--all | PATH...) [--delete-large]");
 
 ReportPtr storedReport(Platform &platform, const QString &reportId)
 {
@@ -38,6 +39,8 @@ QString browserNames(const QList<BrowserEntry> &entries)
 int runRemoveCommand(CliContext &context)
 {
     const bool all = context.takeFlag(QStringLiteral("--all"));
+    // An item too large for the quarantine is deleted for good only when asked.
+    const bool deleteLarge = context.takeFlag(QStringLiteral("--delete-large"));
     const QStringList args = context.arguments();
     const QStringList paths = args.mid(1);
     if (args.isEmpty() || all == !paths.isEmpty())
@@ -48,6 +51,8 @@ int runRemoveCommand(CliContext &context)
         return context.fail(
             QStringLiteral("no stored report has the id '%1' (see 'sweepling-cli reports list')").arg(args.first()));
     ReportRemoval removal(context.platform());
+    if (removal.removal().vault())
+        removal.removal().vault()->setDeleteLarge(deleteLarge);
     if (const std::optional<QString> elsewhere = removal.otherVolumeText(*report))
         return context.fail(*elsewhere + QStringLiteral(": nothing was removed (see --root)"));
     removal.recheck(report);

@@ -7,7 +7,7 @@
 #include "platform/Log.h"
 #include "platform/Volume.h"
 #include "remedy/TreeCopier.h"
-#include "remedy/TreeHash.h"
+#include "platform/TreeHash.h"
 
 #include <QDir>
 

@@ -13,11 +13,13 @@
 #include "remedy/QuarantineIndex.h"
 #include "remedy/QuarantineRestorer.h"
 #include "remedy/TreeCopier.h"
-#include "remedy/TreeHash.h"
+#include "platform/TreeHash.h"
 #include "remedy/VaultFolder.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QSet>
 
 #include <atomic>
 #include <cerrno>
@@ -58,6 +60,13 @@ std::shared_ptr<QuarantineVault> QuarantineVault::forDefaults(UserDefaults &defa
 {
     auto vault = std::make_shared<QuarantineVault>(folderForSettings(defaults.fileName()));
     vault->setItemLimit(Preferences(defaults).integer(Preferences::Key::kQuarantineItemLimit));
+    // The start-up step: the first use in a process settles what a crash
+    // left half done.
+    static QSet<QString> s_recovered;
+    if (!s_recovered.contains(vault->folder()) && QFileInfo::exists(vault->folder())) {
+        s_recovered.insert(vault->folder());
+        vault->recover();
+    }
     return vault;
 }
 

@@ -44,7 +44,8 @@ public:
     static QString folderForSettings(const QString &settingsFile);
 
     // The vault beside the preferences file of defaults, with the item limit
-    // the preferences set.
+    // the preferences set; the first one a process makes for a folder runs
+    // recover(). Main thread only.
     static std::shared_ptr<QuarantineVault> forDefaults(UserDefaults &defaults);
 
     explicit QuarantineVault(const QString &folder);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "scan/AdwareScanReport.h"
+#include "scan/AllowList.h"
 #include "scan/ScanHost.h"
 #include "scan/ScanPhases.h"
 #include "scan/ScanRequest.h"
@@ -162,6 +163,8 @@ private:
 
     QList<AdwarePtr> m_arrAdwareList;
     QSet<QString> m_listedPaths;
+    // The user's allow list as the scan started; only read while it runs.
+    std::shared_ptr<const AllowList> m_allowList;
     ReportPtr m_adwareReport;
     QString m_reportType = QStringLiteral("Quick Scan");
     QString m_lastScanDuration;

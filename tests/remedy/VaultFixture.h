@@ -3,7 +3,7 @@
 #include "platform/FileName.h"
 #include "platform/ItemRemover.h"
 #include "remedy/QuarantineVault.h"
-#include "remedy/TreeHash.h"
+#include "platform/TreeHash.h"
 #include "support/MacVolumeBuilder.h"
 
 #include <QDir>

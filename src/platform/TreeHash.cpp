@@ -1,4 +1,4 @@
-#include "remedy/TreeHash.h"
+#include "platform/TreeHash.h"
 
 #include "platform/FileDescriptor.h"
 #include "platform/FileName.h"
