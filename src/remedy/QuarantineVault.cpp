@@ -345,17 +345,24 @@ std::optional<QuarantineEntry> QuarantineVault::entry(const QString &id)
 
 QString QuarantineVault::statusOf(const QString &reportId, const QString &path)
 {
-    const QString cleaned = QDir::cleanPath(path);
-    QString status;
+    return statusesOf(reportId).value(QDir::cleanPath(path));
+}
+
+QHash<QString, QString> QuarantineVault::statusesOf(const QString &reportId)
+{
+    // Entries are in the order they were made: the last word for a path holds.
+    QHash<QString, QString> statuses;
+    if (reportId.isEmpty())
+        return statuses;
     for (const QuarantineEntry &known : entries()) {
-        if (known.reportId != reportId || known.originalPath != cleaned || known.kind == QStringLiteral("setting"))
+        if (known.reportId != reportId || known.kind == QStringLiteral("setting"))
             continue;
         if (known.isStored())
-            status = quarantinedText();
+            statuses.insert(known.originalPath, quarantinedText());
         else if (known.state == QuarantineEntry::State::Deleted)
-            status = deletedText();
+            statuses.insert(known.originalPath, deletedText());
     }
-    return status;
+    return statuses;
 }
 
 QuarantineVault::Restored QuarantineVault::restore(const QString &id, bool beside)

@@ -4,6 +4,7 @@
 #include "platform/ItemRemover.h"
 #include "remedy/QuarantineEntry.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <memory>
@@ -114,6 +115,8 @@ public:
     // "Quarantined", "Deleted", or empty: what became of the item at path
     // removed for the report reportId.
     QString statusOf(const QString &reportId, const QString &path);
+    // The same for every item of a report: path -> "Quarantined" or "Deleted".
+    QHash<QString, QString> statusesOf(const QString &reportId);
 
     const QString &error() const { return m_error; }
     QString notice() const { return m_notice; }

@@ -5,6 +5,7 @@
 #include "platform/Log.h"
 #include "platform/MainThread.h"
 #include "platform/Platform.h"
+#include "remedy/QuarantineVault.h"
 #include "reports/PDFGenerate.h"
 
 #include <QPointer>
@@ -331,7 +332,9 @@ void Reports::makeAndPrintPDF()
 {
     if (!m_selectedReport)
         return;
-    const QString path = PDFGenerate::createPDFFileFor(m_selectedReport, m_platform.volume());
+    const QString path = PDFGenerate::createPDFFileFor(
+        m_selectedReport, m_platform.volume(),
+        m_removal.vault() ? m_removal.vault()->statusesOf(m_selectedReport->reportId()) : QHash<QString, QString>());
     if (!path.isEmpty())
         Q_EMIT printRequested(path);
 }
