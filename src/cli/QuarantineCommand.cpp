@@ -1,12 +1,11 @@
 #include "cli/CliContext.h"
 #include "cli/Commands.h"
 #include "cli/TerminalText.h"
-#include "core/PreferenceKeys.h"
 #include "core/Preferences.h"
 #include "platform/Platform.h"
 #include "remedy/QuarantineVault.h"
 #include "reports/ReportJson.h"
-#include "reports/ReportListStore.h"
+#include "reports/RestoredThreats.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -63,26 +62,6 @@ int listEntries(CliContext &context, QuarantineVault &vault, bool json)
     return 0;
 }
 
-// The report the item was removed for shows it as present again.
-void markRestored(Platform &platform, const QuarantineEntry &entry)
-{
-    ReportListStore store(platform.defaults());
-    QList<ReportPtr> reports = store.load(PreferenceKeys::kSaveReport);
-    for (const ReportPtr &report : std::as_const(reports)) {
-        if (report->reportId() != entry.reportId)
-            continue;
-        for (const AdwarePtr &adware : std::as_const(report->adwareList())) {
-            if (adware->path() == entry.originalPath) {
-                adware->setIsDeleted(false);
-                adware->setIsNoAction(true);
-                adware->setIsAvail(true);
-                store.save(reports, PreferenceKeys::kSaveReport);
-                return;
-            }
-        }
-    }
-}
-
 int restoreEntry(CliContext &context, QuarantineVault &vault, const QString &id, bool beside)
 {
     const std::optional<QuarantineEntry> entry = vault.entry(id);
@@ -93,7 +72,7 @@ int restoreEntry(CliContext &context, QuarantineVault &vault, const QString &id,
             context.err() << "sweepling-cli: " << TerminalText::escaped(restored.message) << Qt::endl;
         context.out() << "Restored  " << TerminalText::escaped(restored.path) << Qt::endl;
         if (entry && restored.path == entry->originalPath)
-            markRestored(context.platform(), *entry);
+            RestoredThreats::mark(context.platform().defaults(), entry->reportId, entry->originalPath);
         return 0;
     case QuarantineVault::Restore::Exists:
     case QuarantineVault::Restore::Unknown:

@@ -141,6 +141,14 @@ bool AllowList::addSetting(const QString &path, const QString &key, const QStrin
     });
 }
 
+bool AllowList::addThreat(const QString &root, const Adware &adware)
+{
+    const ThreatDetails &details = adware.details();
+    if (!details.settingKey.isEmpty())
+        return addSetting(adware.path(), details.settingKey, details.settingValue);
+    return addItem(root, adware.path());
+}
+
 bool AllowList::remove(const QString &path)
 {
     const QString cleaned = QDir::cleanPath(path);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "scan/Adware.h"
 #include "scan/ThreatDetails.h"
 
 #include <QDateTime>
@@ -44,6 +45,9 @@ public:
     // The item at path on the volume at root, as it is now.
     bool addItem(const QString &root, const QString &path);
     bool addSetting(const QString &path, const QString &key, const QString &value);
+    // "Always ignore" on a threat: a setting finding by its file, key and
+    // value, anything else by its path and content hash.
+    bool addThreat(const QString &root, const Adware &adware);
     // Drops every entry for path; false when none was there.
     bool remove(const QString &path);
 
