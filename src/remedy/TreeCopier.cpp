@@ -114,11 +114,11 @@ private:
         if (out.get() < 0)
             return fail(rel, errno);
         std::vector<QByteArray> names;
-        const int copy = ::dup(in.get());
-        DIR *dir = copy >= 0 ? ::fdopendir(copy) : nullptr;
+        const int listing = ::dup(in.get());
+        DIR *dir = listing >= 0 ? ::fdopendir(listing) : nullptr;
         if (!dir) {
-            if (copy >= 0)
-                ::close(copy);
+            if (listing >= 0)
+                ::close(listing);
             return fail(rel, errno);
         }
         while (const dirent *entry = ::readdir(dir)) {
