@@ -296,8 +296,15 @@ std::optional<QString> QuarantineVault::keepPrevious(const QString &volumeRoot, 
         return std::nullopt;
     }
     const FileDescriptor entryFd(m_vault->openEntry(*id));
-    QuarantineEntry entry{*id, QDir::cleanPath(volumeRoot), QDir::cleanPath(path), QDateTime::currentDateTimeUtc(),
-                          origin.reportId, origin.name, origin.family, origin.reason};
+    QuarantineEntry entry;
+    entry.id = *id;
+    entry.volume = QDir::cleanPath(volumeRoot);
+    entry.originalPath = QDir::cleanPath(path);
+    entry.date = QDateTime::currentDateTimeUtc();
+    entry.reportId = origin.reportId;
+    entry.name = origin.name;
+    entry.family = origin.family;
+    entry.reason = origin.reason;
     entry.kind = QStringLiteral("setting");
     entry.size = info.st_size;
     entry.device = info.st_dev;
