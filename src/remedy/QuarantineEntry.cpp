@@ -54,7 +54,7 @@ QJsonObject QuarantineEntry::toJson() const
         {QStringLiteral("id"), id},
         {QStringLiteral("volume"), volume},
         {QStringLiteral("originalPath"), originalPath},
-        {QStringLiteral("date"), date.toUTC().toString(Qt::ISODate)},
+        {QStringLiteral("date"), date.toUTC().toString(Qt::ISODateWithMs)},
         {QStringLiteral("reportId"), reportId},
         {QStringLiteral("name"), name},
         {QStringLiteral("family"), family},
@@ -86,7 +86,7 @@ std::optional<QuarantineEntry> QuarantineEntry::fromJson(const QJsonObject &obje
         return std::nullopt;
     entry.volume = object.value(QStringLiteral("volume")).toString();
     entry.originalPath = object.value(QStringLiteral("originalPath")).toString();
-    entry.date = QDateTime::fromString(object.value(QStringLiteral("date")).toString(), Qt::ISODate);
+    entry.date = QDateTime::fromString(object.value(QStringLiteral("date")).toString(), Qt::ISODateWithMs);
     entry.reportId = object.value(QStringLiteral("reportId")).toString();
     entry.name = object.value(QStringLiteral("name")).toString();
     entry.family = object.value(QStringLiteral("family")).toString();

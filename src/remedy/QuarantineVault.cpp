@@ -45,6 +45,14 @@ QString errorText(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
+// Oldest first, the way the index keeps them.
+void sortByDate(QList<QuarantineEntry> &entries)
+{
+    std::sort(entries.begin(), entries.end(), [](const QuarantineEntry &a, const QuarantineEntry &b) {
+        return std::pair(a.date, a.id) < std::pair(b.date, b.id);
+    });
+}
+
 ItemRemover::Outcome notTaken(const QString &why)
 {
     return {ItemRemover::Result::NotRemoved, why};
@@ -262,6 +270,7 @@ QList<QuarantineEntry> QuarantineVault::loadIndex()
         if (const std::optional<QuarantineEntry> meta = m_vault->readMeta(id))
             rebuilt.append(*meta);
     }
+    sortByDate(rebuilt);
     index.save(rebuilt);
     return rebuilt;
 }
@@ -272,8 +281,7 @@ bool QuarantineVault::storeIndex(const QuarantineEntry &entry, bool drop)
     entries.removeIf([&](const QuarantineEntry &known) { return known.id == entry.id; });
     if (!drop)
         entries.append(entry);
-    std::sort(entries.begin(), entries.end(),
-              [](const QuarantineEntry &a, const QuarantineEntry &b) { return a.id < b.id; });
+    sortByDate(entries);
     QuarantineIndex index(m_vault->path());
     return index.save(entries) || fail(index.error());
 }

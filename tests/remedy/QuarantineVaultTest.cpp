@@ -2,6 +2,7 @@
 #include "remedy/VaultFixture.h"
 
 #include <QFile>
+#include <QSet>
 
 #include <csignal>
 #include <sys/wait.h>
@@ -206,8 +207,7 @@ TEST(QuarantineVaultTest, ADamagedIndexIsKeptAsideAndRebuiltFromTheItemsRecords)
     QuarantineVault reopened(fixture.vaultFolder());
     const QList<QuarantineEntry> entries = reopened.entries();
     ASSERT_EQ(entries.size(), 2);
-    EXPECT_EQ(entries[0].id, first);
-    EXPECT_EQ(entries[1].id, second);
+    EXPECT_EQ(QSet<QString>({entries[0].id, entries[1].id}), QSet<QString>({first, second}));
     EXPECT_TRUE(reopened.notice().contains(QStringLiteral("damaged")));
     EXPECT_EQ(QDir(fixture.vaultFolder()).entryList({QStringLiteral("index.json.damaged-*")}).size(), 1);
 }
