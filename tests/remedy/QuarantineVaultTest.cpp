@@ -249,3 +249,18 @@ TEST(QuarantineVaultTest, AChangedFileKeepsItsPreviousContentUntilItChangesAgain
     fixture.mac().file(QStringLiteral("/private/var/at/tabs/tester"), "0 2 * * * mine\n");
     EXPECT_EQ(fixture.vault().restore(*second, false).result, QuarantineVault::Restore::Exists);
 }
+
+TEST(QuarantineVaultTest, AMountPointIsRefusedAsRemovalRefusesIt)
+{
+    VaultFixture fixture;
+    const QString mounted = fixture.mac().dir(QStringLiteral("/Library/Application Support/Genieo"));
+    if (::mount("tmpfs", FileName::encode(mounted).constData(), "tmpfs", 0, "size=1m") != 0)
+        GTEST_SKIP() << "tmpfs could not be mounted here; the mount-point refusal is not tested";
+    fixture.mac().file(QStringLiteral("/Library/Application Support/Genieo/inside"), "on the mounted file system");
+
+    const QuarantineVault::Taken taken = fixture.take(mounted);
+    EXPECT_EQ(taken.outcome.result, ItemRemover::Result::NotRemoved);
+    EXPECT_TRUE(taken.outcome.reason.contains(QStringLiteral("mount point")));
+    EXPECT_TRUE(VaultFixture::exists(mounted + QStringLiteral("/inside")));
+    ::umount2(FileName::encode(mounted).constData(), MNT_DETACH);
+}
