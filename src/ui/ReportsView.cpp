@@ -2,7 +2,10 @@
 
 #include "app/AppDelegate.h"
 #include "platform/Platform.h"
+#include "platform/UserDefaults.h"
 #include "remedy/QuarantineVault.h"
+#include "scan/AllowList.h"
+#include "ui/AllowListDialog.h"
 #include "ui/AlwaysIgnoreMenu.h"
 #include "ui/AppDelegateWindow.h"
 #include "ui/ButtonWithSpinner.h"
@@ -78,9 +81,17 @@ ReportsView::ReportsView(AppDelegate &app, QWidget *parent)
     QPushButton *quarantine =
         makeButton(QStringLiteral("showQuarantine"), QStringLiteral("Quarantine"), QStringLiteral("Show the quarantine"));
     connect(quarantine, &QPushButton::clicked, this, &ReportsView::showQuarantine);
+    QPushButton *allowList =
+        makeButton(QStringLiteral("showAllowList"), QStringLiteral("Allow List"), QStringLiteral("Show the allow list"));
+    connect(allowList, &QPushButton::clicked, this, [this] {
+        AllowListDialog(AllowList::fileNameForSettings(m_app.platform().defaults().fileName()), m_app.platform().alerts(),
+                        this)
+            .exec();
+    });
     auto *bar = new QHBoxLayout;
     bar->addWidget(help);
     bar->addWidget(quarantine);
+    bar->addWidget(allowList);
     bar->addStretch(1);
     bar->addWidget(scanButton);
     body()->addLayout(bar);
