@@ -38,6 +38,14 @@ protected:
         return report.value(QStringLiteral("reportId")).toString();
     }
 
+    // The number of threats a Custom Scan of the box finds.
+    qint64 found()
+    {
+        const CliRun scanned = run({QStringLiteral("scan"), QStringLiteral("custom"), mac.host(QStringLiteral("~/Downloads")),
+                                    QStringLiteral("--json")});
+        return QJsonDocument::fromJson(scanned.out.toUtf8()).object().value(QStringLiteral("adwareCount")).toInteger(-1);
+    }
+
     QJsonArray list()
     {
         const CliRun listed = run({QStringLiteral("quarantine"), QStringLiteral("list"), QStringLiteral("--json")});
@@ -55,6 +63,7 @@ protected:
 
 TEST_F(QuarantineCommandTest, RemoveTakesIntoTheQuarantineAndRestorePutsBack)
 {
+    ASSERT_EQ(found(), 1);
     const QString reportId = scan();
     ASSERT_FALSE(reportId.isEmpty());
     const CliRun removed = run({QStringLiteral("remove"), reportId, QStringLiteral("--all")});
@@ -153,7 +162,7 @@ TEST_F(QuarantineCommandTest, AnAllowedItemIsNotReportedUntilItChanges)
 {
     const CliRun added = run({QStringLiteral("allow"), QStringLiteral("add"), item});
     ASSERT_EQ(added.code, 0) << added.err.toStdString();
-    EXPECT_TRUE(scan().isEmpty());
+    EXPECT_EQ(found(), 0);
 
     const CliRun listed = run({QStringLiteral("allow"), QStringLiteral("list"), QStringLiteral("--json")});
     const QJsonArray entries = QJsonDocument::fromJson(listed.out.toUtf8()).array();
@@ -162,7 +171,7 @@ TEST_F(QuarantineCommandTest, AnAllowedItemIsNotReportedUntilItChanges)
     EXPECT_EQ(entries[0].toObject().value(QStringLiteral("hash")).toString().size(), 64);
 
     mac.file(QStringLiteral("~/Downloads/box/MacKeeper/payload"), "changed payload");
-    EXPECT_FALSE(scan().isEmpty());
+    EXPECT_EQ(found(), 1);
 
     EXPECT_EQ(run({QStringLiteral("allow"), QStringLiteral("remove"), item}).code, 0);
     EXPECT_EQ(run({QStringLiteral("allow"), QStringLiteral("remove"), item}).code, 2);
