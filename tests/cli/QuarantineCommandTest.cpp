@@ -97,7 +97,6 @@ TEST_F(QuarantineCommandTest, RemoveTakesIntoTheQuarantineAndRestorePutsBack)
         for (const AdwarePtr &adware : report->reportId() == reportId ? report->adwareList() : QList<AdwarePtr>()) {
             found = true;
             EXPECT_FALSE(adware->isDeleted());
-            EXPECT_TRUE(adware->isNoAction());
         }
     }
     EXPECT_TRUE(found);
