@@ -1,4 +1,5 @@
 #include "app/AppDelegate.h"
+#include "app/QuarantinePurger.h"
 
 #include "core/DateWording.h"
 #include "core/NotificationNames.h"
@@ -67,6 +68,8 @@ void AppDelegate::applicationDidFinishLaunching()
 
     setLastScanTextisRepeat(QStringLiteral("Y"));
     m_scheduler->restore();
+    m_quarantinePurger = std::make_unique<QuarantinePurger>(m_platform.defaults());
+    m_quarantinePurger->start();
     applyBackgroundSettings();
 }
 

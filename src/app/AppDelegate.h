@@ -14,6 +14,7 @@
 #include <memory>
 
 class DirectRemoval;
+class QuarantinePurger;
 class Platform;
 
 // The application object: lives for the whole run and owns what is shared
@@ -85,6 +86,7 @@ private:
     std::unique_ptr<RealTimeScanning> m_realTime;
     std::unique_ptr<LoginItem> m_loginItem;
     std::unique_ptr<DirectRemoval> m_directRemoval;
+    std::unique_ptr<QuarantinePurger> m_quarantinePurger;
     bool m_showsAccessWindow = false;
     QString m_lastScanText;
 };

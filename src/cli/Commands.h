@@ -11,3 +11,5 @@ int runReportsCommand(CliContext &context);       // ReportsCommand.cpp
 int runRemoveCommand(CliContext &context);        // RemoveCommand.cpp
 int runCleanCommand(CliContext &context);         // CleanCommand.cpp
 int runInventoryCommand(CliContext &context);     // InventoryCommand.cpp
+int runQuarantineCommand(CliContext &context);    // QuarantineCommand.cpp
+int runAllowCommand(CliContext &context);         // AllowCommand.cpp

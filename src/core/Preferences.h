@@ -40,6 +40,9 @@ public:
         kIsRunOnStart,
         kIsDockIcon,
         RealTimeScanONOFF,
+        kQuarantineItemLimit,
+        kQuarantineMaxAgeDays,
+        kQuarantineMaxTotal,
     };
     Q_ENUM(Key)
     enum class Type { Bool, Data, Date, Integer, Real, String };

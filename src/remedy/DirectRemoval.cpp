@@ -7,7 +7,7 @@
 DirectRemoval::DirectRemoval(Platform &platform, ItemRemover *remover, QObject *parent)
     : QObject(parent)
     , m_platform(platform)
-    , m_removal(std::make_unique<ThreatRemoval>(platform.volume().root()))
+    , m_removal(std::make_unique<ThreatRemoval>(platform))
     , m_fileList(new FileList(platform.notifications(), this))
 {
     m_removal->setRemover(remover);

@@ -6,7 +6,7 @@
 ScanRemoval::ScanRemoval(Platform &platform, ItemRemover *remover, QObject *parent)
     : QObject(parent)
     , m_platform(platform)
-    , m_removal(platform.volume().root())
+    , m_removal(platform)
     , m_guard(platform, [this] { return m_arrAdWarePath; })
 {
     m_removal.setRemover(remover);
@@ -88,6 +88,8 @@ void ScanRemoval::reloadThreats()
 
 void ScanRemoval::removeThisAdware(const QList<AdwarePtr> &threats)
 {
+    const ReportPtr report = m_reportToUpdate ? m_reportToUpdate : m_report;
+    m_removal.setReportId(report ? report->reportId() : QString());
     m_removal.removeThisAdware(threats, true);
 }
 

@@ -5,6 +5,7 @@
 #include "platform/MainThread.h"
 #include "platform/Platform.h"
 #include "platform/MachineFacts.h"
+#include "remedy/QuarantineVault.h"
 #include "reports/PDFGenerate.h"
 
 #include <QDir>
@@ -18,7 +19,7 @@ Reports::Reports(Platform &platform, QObject *parent)
     : QObject(parent)
     , m_platform(platform)
     , m_store(platform.defaults())
-    , m_removal(platform.volume().root())
+    , m_removal(platform)
     , m_guard(platform, [this] { return m_arrAdwarePath; })
 {
     m_guard.setDeferredRemoval([this] { reloadReportView(); });
@@ -311,6 +312,7 @@ void Reports::removeAdwareFromReport()
 
 void Reports::removeThisAdware(const QList<AdwarePtr> &threats)
 {
+    m_removal.setReportId(m_selectedReport ? m_selectedReport->reportId() : QString());
     m_removal.removeThisAdware(threats);
 }
 
@@ -356,7 +358,9 @@ void Reports::makeAndPrintPDF()
 {
     if (!m_selectedReport)
         return;
-    const QString path = PDFGenerate::createPDFFileFor(m_selectedReport, m_platform.volume());
+    const QString path = PDFGenerate::createPDFFileFor(
+        m_selectedReport, m_platform.volume(),
+        m_removal.vault() ? m_removal.vault()->statusesOf(m_selectedReport->reportId()) : QHash<QString, QString>());
     if (!path.isEmpty())
         Q_EMIT printRequested(path);
 }

@@ -187,6 +187,9 @@ void ScanDriver::adwareScanStart(const ScanRequest &request)
         m_access.checkForHDAccess();
     m_arrAdwareList.clear();
     m_listedPaths.clear();
+    auto allowList = std::make_shared<AllowList>(AllowList::fileNameForSettings(m_platform.defaults().fileName()));
+    allowList->load();
+    m_allowList = std::move(allowList);
 
     if (request.kind == ScanState::CustomScan && request.folder.isEmpty()) {
         AlertPresenter::FolderRequest request{QStringLiteral("Scan"), QStringLiteral("Select directory to scan"),
@@ -476,6 +479,10 @@ void ScanDriver::addFinding(const QUrl &url, const QString &name, const QString 
 {
     const QString &root = m_platform.volume().root();
     if (!Adware::fileExistsAtPath(url.toLocalFile(), root))
+        return;
+    // What the user allowed is not reported while it stays as it was.
+    if (const std::shared_ptr<const AllowList> allowed = m_allowList;
+        allowed && allowed->allows(root, url.toLocalFile(), details))
         return;
     AdwarePtr adware = Adware::AdwareWithName(name, true, type, size, url, risk.isEmpty() ? kHighRisk : risk);
     adware->setDetails(details);

@@ -2,6 +2,7 @@
 
 #include "core/Preferences.h"
 #include "scan/AdwareScanReport.h"
+#include "scan/AllowList.h"
 #include "scan/ScanHost.h"
 #include "scan/ScanPhases.h"
 #include "scan/ScanRequest.h"
@@ -174,6 +175,8 @@ private:
 
     QList<AdwarePtr> m_arrAdwareList;
     QSet<QString> m_listedPaths;
+    // The user's allow list as the scan started; only read while it runs.
+    std::shared_ptr<const AllowList> m_allowList;
     ReportPtr m_adwareReport;
     QString m_reportType = QStringLiteral("Quick Scan");
     QString m_lastScanDuration;

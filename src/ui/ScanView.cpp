@@ -1,5 +1,7 @@
 #include "ui/ScanView.h"
 
+#include "ui/AlwaysIgnoreMenu.h"
+
 #include "app/AppDelegate.h"
 #include "core/DashboardStatus.h"
 #include "platform/Platform.h"
@@ -235,6 +237,7 @@ void ScanView::setUp(AppDelegate &app, DashboardStatus &status, ItemRemover *rem
     m_status = &status;
     connect(&status, &DashboardStatus::changed, this, &ScanView::showStatus);
     m_scanRemoval = std::make_unique<ScanRemoval>(app.platform(), remover);
+    new AlwaysIgnoreMenu(m_tblAdwareList, app.platform(), [this](int row) { return m_threats->threatAt(row); });
     ScanDriver *driver = &app.scanDriver();
     m_scanRemoval->setIsScanning([driver] { return driver->isScanning(); });
     connect(m_scanRemoval.get(), &ScanRemoval::quarantineEnabledChanged, this, &ScanView::setQuarantineEnabled);
