@@ -3,6 +3,7 @@
 #include "platform/Log.h"
 #include "platform/Platform.h"
 #include "platform/UserDefaults.h"
+#include "reports/PDFGenerate.h"
 #include "services/DBusUserNotifier.h"
 #include "ui/AppDelegateWindow.h"
 #include "ui/AppStyle.h"
@@ -120,14 +121,26 @@ int main(int argc, char **argv)
     }
 
     Platform platform(Volume(options->root, options->user), options->settings);
+    DBusUserNotifier *desktopNotifier = nullptr;
     if (screenshots.isEmpty()) {
         platform.setAlerts(std::make_unique<QtAlertPresenter>());
-        platform.setUserNotifier(std::make_unique<DBusUserNotifier>());
+        auto notifier = std::make_unique<DBusUserNotifier>();
+        desktopNotifier = notifier.get();
+        // The service shows a file of the icon; an icon name would only be
+        // found once the application is installed.
+        const QString icon = Images::applicationIconFile(PDFGenerate::applicationCacheDirectory());
+        if (!icon.isEmpty())
+            notifier->setAppIcon(icon);
+        platform.setUserNotifier(std::move(notifier));
     } else
         UiTiming::setInstant(true);
 
     AppDelegate core(platform);
     AppDelegateWindow delegate(core);
+    // "Show" in a scan's notification opens the Scan page.
+    if (desktopNotifier)
+        QObject::connect(desktopNotifier, &DBusUserNotifier::showRequested, &delegate,
+                         &AppDelegateWindow::showScanPage);
     delegate.applicationWillFinishLaunching();
     delegate.applicationDidFinishLaunching();
 
