@@ -86,6 +86,10 @@ QVariant ThreatListModel::data(const QModelIndex &index, int role) const
             return QSize(-1, 44);
         break;
     }
+    case Path:
+        if (role == Qt::DisplayRole || role == Qt::ToolTipRole || role == Qt::AccessibleTextRole)
+            return adware->path();
+        break;
     case Infection:
         if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
             return adware->infections();
@@ -140,6 +144,8 @@ QVariant ThreatListModel::headerData(int section, Qt::Orientation orientation, i
     switch (section) {
     case Name:
         return QStringLiteral("Threat");
+    case Path:
+        return QStringLiteral("Path");
     case Infection:
         return QStringLiteral("Infection");
     case Risk:

@@ -6,8 +6,9 @@
 #include <QIcon>
 
 // The Scan page's threats as a table: a check box (whether the threat is
-// selected for removal), its name, infection and risk, and a
-// show-in-file-manager cell. While a scan runs the check boxes show checked
+// selected for removal), its name, its path (two findings of one name are
+// told apart by it; the view shortens it in the middle and the tooltip holds
+// it whole), infection and risk, and a show-in-file-manager cell. While a scan runs the check boxes show checked
 // and cannot be changed; afterwards a click or Space toggles one, which
 // marks the threat and emits checkToggled().
 //
@@ -19,7 +20,7 @@ class ThreatListModel : public QAbstractTableModel
 {
     Q_OBJECT
 public:
-    enum Column { Check, Name, Infection, Risk, Show, ColumnCount };
+    enum Column { Check, Name, Path, Infection, Risk, Show, ColumnCount };
     // The threat's path, for tests and the page.
     static constexpr int PathRole = Qt::UserRole + 1;
 
