@@ -18,7 +18,7 @@ DBusUserNotifier::DBusUserNotifier(QDBusConnection bus, QObject *parent)
 {
     if (m_bus.isConnected())
         m_bus.connect(kService, kPath, kService, QStringLiteral("ActionInvoked"), this,
-                      SLOT(onActionInvoked(uint, QString)));
+                      SLOT(onActionInvoked(uint,QString)));
 }
 
 void DBusUserNotifier::deliver(const QString &title, const QString &informativeText, bool sound, const QString &tag)

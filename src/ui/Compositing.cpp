@@ -2,6 +2,8 @@
 
 #include <QGuiApplication>
 
+#include <cstdlib>
+
 #ifdef SWEEPLING_HAVE_XCB
 #include <xcb/xcb.h>
 #endif

@@ -302,6 +302,13 @@ void ScreenshotTour::dashboardSituations()
         dashboard->makeAccessibleUIChanges();
         save(window, state);
     }
+    // After the scan of this run, with real-time protection off.
+    RealTimeScanning &realTime = m_delegate.appDelegate().realTime();
+    if (realTime.isRealTimeProtectionON()) {
+        realTime.realTimeScanningOnOFMenuBarAction();
+        save(window, QStringLiteral("dashboard-real-time-off"));
+        realTime.realTimeScanningOnOFMenuBarAction();
+    }
     defaults.removeObjectForKey(PreferenceKeys::kLastScanDate);
     dashboard->makeAccessibleUIChanges();
     save(window, QStringLiteral("dashboard-never-scanned"));
@@ -352,6 +359,12 @@ void ScreenshotTour::scanPage()
     window->showTab(Tab::Scan);
     window->finishSlide();
     save(window, QStringLiteral("scan-finished-threats"));
+    // The scan's threats are still on the volume: the Dashboard says so.
+    window->showTab(Tab::Dashboard);
+    window->finishSlide();
+    save(window, QStringLiteral("dashboard-threats-remaining"));
+    window->showTab(Tab::Scan);
+    window->finishSlide();
     scan->scanRemoval()->scanEnded({}, nullptr);
     scan->scanRemoval()->scanStarted();
     scan->showScanEnded(true);

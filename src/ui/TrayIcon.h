@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QIcon>
+#include <QImage>
 #include <QString>
 
 // The look of the status menu's tray icon and its tooltip, as plain values
