@@ -30,10 +30,11 @@ RealTimeScanning::RealTimeScanning(Platform &platform, ScanDriver &driver, QObje
     connect(&driver, &ScanDriver::scanFinished, this, [this](const ReportPtr &report) {
         // Every scan's list is what has been reported: what it no longer
         // lists is forgotten, so a threat that comes back is news again.
-        // A stopped scan or a Custom Scan saw only part of the volume and
-        // forgets nothing.
+        // A stopped scan, a Custom Scan or one that could not open its root
+        // saw only part of the volume, or none, and forgets nothing.
         const bool partial = m_driver.lastScanDuration() == QLatin1String("Stopped")
-                             || m_driver.state().scanType == ScanState::CustomScan;
+                             || m_driver.state().scanType == ScanState::CustomScan
+                             || !m_driver.unreadableRoot().isEmpty();
         if (!partial)
             m_reported.clear();
         for (const AdwarePtr &adware : m_driver.arrAdwareList()) {
