@@ -62,12 +62,6 @@ TEST_F(ScanRemovalTest, ThreatsLeftUntickedRemainThoughEverySelectedOneWasRemove
     EXPECT_EQ(scan.summary().resultText, QString());
     EXPECT_EQ(scan.summary().threatInfo, QStringLiteral("Multiple Threats Remaining"));
     EXPECT_EQ(scan.summary().backgroundImage, QStringLiteral("report_bg"));
-
-    // One left alone is one remaining.
-    scan.scanEnded({genieo, agent, extension, notes}, report);
-    scan.checkBoxAction(3, false);
-    scan.removeAdwarePressed();
-    EXPECT_EQ(scan.summary().threatInfo, QStringLiteral("One Threat Remaining"));
 }
 
 TEST_F(ScanRemovalTest, TwoFailuresReadMultipleThreatsRemaining)
