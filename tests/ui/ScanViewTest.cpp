@@ -176,7 +176,8 @@ TEST(ScanView, QuickScanByClicksListsThreatsThenRemovesTheCheckedOnes)
     EXPECT_FALSE(outcome->index(1, OutcomeModel::Show).data(OutcomeModel::ShowableRole).toBool());
     EXPECT_FALSE(outcome->index(2, OutcomeModel::Show).data(OutcomeModel::ShowableRole).toBool());
     EXPECT_EQ(scan->lblResult()->text(), QStringLiteral("  1 Failed"));
-    EXPECT_EQ(scan->lblThreatInfo()->text(), QStringLiteral("One Threat Remaining"));
+    // The failure and the threat left alone both remain.
+    EXPECT_EQ(scan->lblThreatInfo()->text(), QStringLiteral("Multiple Threats Remaining"));
     EXPECT_EQ(scan->imgBackReportName(), QStringLiteral("report_bg"));
     EXPECT_EQ(scan->imgAdwareStatusName(), QStringLiteral("icn_white"));
     EXPECT_FALSE(QFileInfo::exists(page.app.host(kThreats[0])));
