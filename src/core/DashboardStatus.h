@@ -41,6 +41,7 @@ public:
     // items left out (unset: none). Asked at every refresh, so it re-checks
     // the report's records and never walks.
     void setThreatsOnDiskProbe(std::function<qsizetype()> probe) { m_threatsOnDiskProbe = std::move(probe); }
+    const std::function<qsizetype()> &threatsOnDiskProbe() const { return m_threatsOnDiskProbe; }
     // Answers whether real-time protection is on (unset: on, the setting's
     // value while it was never stored).
     void setRealTimeProbe(std::function<bool()> probe) { m_realTimeProbe = std::move(probe); }

@@ -1,6 +1,7 @@
 #include "ui/ScreenshotTour.h"
 
 #include "app/AppDelegate.h"
+#include "core/DashboardStatus.h"
 #include "core/PreferenceKeys.h"
 #include "platform/Log.h"
 #include "platform/Platform.h"
@@ -292,6 +293,11 @@ void ScreenshotTour::dashboardSituations()
     const QDateTime launch = dashboard->launchDate();
     const QDateTime hourLater = launch.addSecs(3600);
     dashboard->setClock([hourLater] { return hourLater; });
+    // The reports made earlier in the tour left threats on the volume; these
+    // pictures show the situations of the last scan's date alone.
+    DashboardStatus *status = window->status();
+    const auto threatsOnDisk = status->threatsOnDiskProbe();
+    status->setThreatsOnDiskProbe([] { return qsizetype(0); });
     window->showTab(Tab::Dashboard);
     window->finishSlide();
     const QList<QPair<qint64, QString>> situations{{-(5 * 86400 + 3 * 3600), QStringLiteral("dashboard-5-days-ago")},
@@ -317,6 +323,7 @@ void ScreenshotTour::dashboardSituations()
     save(window, QStringLiteral("dashboard-no-access"));
     dashboard->setAccessProbe({});
     dashboard->setClock({});
+    status->setThreatsOnDiskProbe(threatsOnDisk);
     if (stored.isValid())
         defaults.setObject(stored, PreferenceKeys::kLastScanDate);
     dashboard->makeAccessibleUIChanges();
