@@ -239,6 +239,7 @@ void ScanView::setUp(AppDelegate &app, DashboardStatus &status, ItemRemover *rem
     m_status = &status;
     connect(&status, &DashboardStatus::changed, this, &ScanView::showStatus);
     m_scanRemoval = std::make_unique<ScanRemoval>(app.platform(), remover);
+    m_threats->setVolumeRoot(app.platform().volume().root());
     m_outcome->model()->setFailureReasons(
         [removal = m_scanRemoval.get()](const Adware &adware) { return removal->removal().failureReason(adware); });
     ScanDriver *driver = &app.scanDriver();

@@ -31,6 +31,11 @@ public:
     // Appends the threats of list beyond the rows shown, in one batch.
     // A list that does not start with the rows shown replaces them.
     void appendFrom(const QList<AdwarePtr> &list);
+    // The root of the volume the paths lie on: shown as "…" before the rest
+    // of a path, so the part that tells two paths apart gets the room (the
+    // tooltip keeps the whole host path). "/" or empty: shown whole.
+    void setVolumeRoot(const QString &root) { m_volumeRoot = root; }
+    QString shownPath(const QString &path) const;
     // Whether the check boxes can be changed (false while a scan runs).
     void setCheckable(bool checkable);
     bool isCheckable() const { return m_checkable; }
@@ -50,5 +55,6 @@ Q_SIGNALS:
 private:
     QList<AdwarePtr> m_threats;
     bool m_checkable = false;
+    QString m_volumeRoot;
     QIcon m_openIcon;
 };

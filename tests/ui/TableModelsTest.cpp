@@ -146,6 +146,17 @@ TEST(ThreatListModel, EachRowShowsItsPathWholeOnHover)
     EXPECT_EQ(model.index(1, ThreatListModel::Path).data().toString(), system->path());
     EXPECT_EQ(model.index(1, ThreatListModel::Path).data(Qt::ToolTipRole).toString(), system->path());
     EXPECT_EQ(model.headerData(ThreatListModel::Path, Qt::Horizontal).toString(), QStringLiteral("Path"));
+
+    // On a volume below a long folder, the folder gives way to what tells
+    // the paths apart; the tooltip keeps the whole host path.
+    model.setVolumeRoot(QStringLiteral("/Users"));
+    EXPECT_EQ(model.index(0, ThreatListModel::Path).data().toString(),
+              QStringLiteral("\u2026/a/Library/LaunchAgents/com.genieo.engine.plist"));
+    EXPECT_EQ(model.index(0, ThreatListModel::Path).data(Qt::ToolTipRole).toString(), user->path());
+    EXPECT_EQ(model.index(1, ThreatListModel::Path).data().toString(), system->path());
+    EXPECT_EQ(model.shownPath(QStringLiteral("/Usersx/y")), QStringLiteral("/Usersx/y"));
+    model.setVolumeRoot(QStringLiteral("/"));
+    EXPECT_EQ(model.index(0, ThreatListModel::Path).data().toString(), user->path());
 }
 
 // A failed removal gave no reason.
