@@ -266,7 +266,8 @@ void ScreenshotTour::toolsPage()
     FileList &list = view->fileList();
     list.resetListAndMakeList();
     list.addObjects({QUrl::fromLocalFile(volume.home(QStringLiteral("/Library/Safari/History.db"))),
-                     QUrl::fromLocalFile(volume.home(QStringLiteral("/Library/Caches/com.apple.Safari")))});
+                     QUrl::fromLocalFile(volume.home(QStringLiteral("/Library/Caches/com.apple.Safari")))},
+                    {QStringLiteral("Operation not permitted"), QStringLiteral("changed since the scan")});
     FileListWindow sheet(list, m_delegate.appDelegate().platform().workspace());
     save(&sheet, QStringLiteral("file-list-sheet"));
     sheet.hide();
