@@ -10,7 +10,7 @@ DEMO_DIR   ?= $(BUILD)/demo-volume
 USER_QPA := $(if $(filter environment% command%,$(origin QT_QPA_PLATFORM)),$(QT_QPA_PLATFORM))
 export QT_QPA_PLATFORM ?= offscreen
 
-.PHONY: all deps build demo test test-asan bench run screenshots clean
+.PHONY: all deps build demo test test-asan bench run screenshots package package-check clean
 
 all: build
 
@@ -76,6 +76,16 @@ screenshots: build
 	$(SHOT_RUN)
 	QT_SCALE_FACTOR=2 $(SHOT_RUN)
 	@ls $(SHOT_DIR)
+
+# A Debian package of the programs (CPack), in $(BUILD); developer tools are
+# never in it. package-check installs it on a clean Debian root, starts the
+# programs and removes it (root and the network; not part of CI).
+package: build
+	cd $(BUILD) && cpack -G DEB
+	@ls -l $(BUILD)/sweepling_*.deb
+
+package-check: package
+	scripts/package-check.sh $(BUILD)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD)

@@ -21,7 +21,8 @@ AppDelegate::AppDelegate(Platform &platform, QObject *parent)
     , m_realTime(std::make_unique<RealTimeScanning>(platform, m_engine.driver()))
     , m_loginItem(std::make_unique<LoginItem>([&platform]() -> AlertPresenter & { return platform.alerts(); },
                                               m_realTime->settings(),
-                                              LoginItem::helperBesideApplication()))
+                                              LoginItem::helperBesideApplication(),
+                                              LoginItem::applicationArgumentsFor(platform)))
     , m_directRemoval(std::make_unique<DirectRemoval>(platform))
 {
     m_scheduler->setKindChoice(&m_scanKindChoice);

@@ -30,9 +30,9 @@ QString threatCount(quint64 count)
     return QStringLiteral("%1 threat%2").arg(count).arg(count == 1 ? "" : "s");
 }
 
-int listReports(CliContext &context, Reports &reports, bool json)
+// The list as Reports read it when it was made, with dates worded then.
+int listReports(CliContext &context, const Reports &reports, bool json)
 {
-    reports.reloadReportDates();
     if (json) {
         context.out() << QJsonDocument(ReportJson::summaryArray(reports.reportList())).toJson(QJsonDocument::Indented);
         return 0;

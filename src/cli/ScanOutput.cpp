@@ -22,10 +22,7 @@ void ScanOutput::store(const ReportPtr &report)
 {
     if (!report)
         return;
-    QList<ReportPtr> list = m_store.load(PreferenceKeys::kSaveReport);
-    list.removeIf([&](const ReportPtr &entry) { return entry->reportId() == report->reportId(); });
-    list.insert(0, report);
-    m_store.save(list, PreferenceKeys::kSaveReport);
+    m_store.prepend(report, PreferenceKeys::kSaveReport);
     m_storeError = m_store.error();
 }
 

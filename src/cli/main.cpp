@@ -6,6 +6,7 @@
 #include "platform/Log.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QDir>
 #include <QGuiApplication>
 #include <cerrno>
@@ -48,10 +49,20 @@ std::unique_ptr<QCoreApplication> makeApplication(int &argc, char **argv)
     return std::make_unique<QCoreApplication>(argc, argv);
 }
 
+// With TZ unset, glibc looks at /etc/localtime again (a stat) at every
+// local-time conversion, and wording a list of reports makes a score of them
+// per report. A command runs for moments: it keeps the zone it starts in.
+void pinLocalTimeZone()
+{
+    if (!qEnvironmentVariableIsSet("TZ") && QFileInfo::exists(QStringLiteral("/etc/localtime")))
+        qputenv("TZ", ":/etc/localtime");
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    pinLocalTimeZone();
     const std::unique_ptr<QCoreApplication> app = makeApplication(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Sweepling"));
     QCoreApplication::setApplicationVersion(QStringLiteral(SWEEPLING_VERSION));

@@ -5,8 +5,8 @@
 #include <functional>
 #include <optional>
 
-// Questions and information for the user: modal alerts and the folder
-// chooser. The desktop application answers them with real dialogs; tests and
+// Questions and information for the user: modal alerts and the folder and
+// file choosers. The desktop application answers them with real dialogs; tests and
 // the command line use ScriptedAlerts, so nothing ever blocks on a person.
 // Presenters may be called from any thread; one that shows windows runs them
 // on the main thread itself and waits for the answer.
@@ -22,6 +22,13 @@ public:
         // open (the validator shows its own alert).
         std::function<bool(const QString &)> validate;
     };
+    struct SaveRequest
+    {
+        QString message;       // the chooser's title, e.g. "Export PDF"
+        QString startPath;     // host path of the file name offered
+        QString filter;        // e.g. "PDF documents (*.pdf)"
+        QString suffix;        // added to a name given without one, e.g. "pdf"
+    };
 
     virtual ~AlertPresenter() = default;
 
@@ -36,4 +43,7 @@ public:
                     int escapeButton = -1) = 0;
     // Host path of the chosen folder, or nothing when cancelled.
     virtual std::optional<QString> chooseFolder(const FolderRequest &request) = 0;
+    // Host path of the file to write, or nothing when cancelled. Choosing an
+    // existing file has been confirmed by the user.
+    virtual std::optional<QString> chooseSaveFile(const SaveRequest &request) = 0;
 };

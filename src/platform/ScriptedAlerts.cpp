@@ -61,6 +61,15 @@ int ScriptedAlerts::ask(const QString &messageText, const QString &informativeTe
     return index < 0 ? 0 : index;
 }
 
+std::optional<QString> ScriptedAlerts::chooseSaveFile(const SaveRequest &request)
+{
+    record({QStringLiteral("save"), request.message, request.filter, {request.startPath}});
+    const auto chosen = next();
+    if (!chosen || *chosen == QLatin1String("cancel"))
+        return std::nullopt;
+    return chosen;
+}
+
 std::optional<QString> ScriptedAlerts::chooseFolder(const FolderRequest &request)
 {
     record({QStringLiteral("folder"), request.prompt, request.message, {request.startFolder}});

@@ -7,14 +7,14 @@
 
 // An AlertPresenter that answers from a script and records every request.
 // Answers are consumed in order: for askYesNo "Yes" or "No", for ask a button
-// title, for chooseFolder a host path or "cancel". With the script empty it
+// title, for chooseFolder and chooseSaveFile a host path or "cancel". With the script empty it
 // answers "No", the first button, and cancel. Safe from any thread.
 class ScriptedAlerts : public AlertPresenter
 {
 public:
     struct Request
     {
-        QString kind;            // "yesno", "inform", "ask", "folder"
+        QString kind;            // "yesno", "inform", "ask", "folder", "save"
         QString messageText;
         QString informativeText; // for "folder": the chooser's message
         QStringList buttons;     // for "folder": the prompt
@@ -31,6 +31,7 @@ public:
     int ask(const QString &messageText, const QString &informativeText, const QStringList &buttons,
             int escapeButton = -1) override;
     std::optional<QString> chooseFolder(const FolderRequest &request) override;
+    std::optional<QString> chooseSaveFile(const SaveRequest &request) override;
 
 private:
     std::optional<QString> next();

@@ -127,6 +127,28 @@ bool PDFGenerate::createPDF(const QString &path, const AdwareScanReport &report,
     return true;
 }
 
+bool PDFGenerate::drawOn(QPagedPaintDevice &device, const AdwareScanReport &report, const MachineFacts &facts,
+                         const QString &volumeRoot)
+{
+    device.setPageSize(QPageSize(QSizeF(kPageWidth, kPageHeight), QPageSize::Point, QStringLiteral("A4"),
+                                 QPageSize::ExactMatch));
+    device.setPageMargins(QMarginsF(0, 0, 0, 0));
+    // The layout measures text on the device in points.
+    if (device.logicalDpiX() != 72 || device.logicalDpiY() != 72) {
+        Log::warning(QStringLiteral("The report is drawn only at 72 dots per inch, not %1").arg(device.logicalDpiX()));
+        return false;
+    }
+    QPainter painter;
+    if (!painter.begin(&device))
+        return false;
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setRenderHint(QPainter::Antialiasing);
+    ReportDrawing drawing(device, painter, report, facts, volumeRoot);
+    drawing.draw();
+    painter.end();
+    return true;
+}
+
 QString PDFGenerate::machineModel()
 {
     return MachineFacts::read(QString()).model;

@@ -13,6 +13,8 @@ class Volume;
 // many framed and numbered pages as needed. Each document is drawn with its
 // own state, so documents may be written one after another from any
 // caller; drawing needs the application's QGuiApplication (fonts).
+class QPagedPaintDevice;
+
 class PDFGenerate
 {
 public:
@@ -37,6 +39,12 @@ public:
     // inside the volume at volumeRoot ("/" when empty), as removal finds it.
     static bool createPDF(const QString &path, const AdwareScanReport &report, const MachineFacts &facts,
                           QString *error = nullptr, const QString &volumeRoot = QString());
+
+    // Draws the document onto device (a print preview's printer, set to 72
+    // dots per inch): A4, no margins, as createPDF draws it. False when the
+    // device has another resolution or cannot be painted on.
+    static bool drawOn(QPagedPaintDevice &device, const AdwareScanReport &report, const MachineFacts &facts,
+                       const QString &volumeRoot = QString());
 
     static QString machineModel();
     static QString serialNumber();

@@ -430,6 +430,16 @@ std::optional<QHash<QString, qint64>> ReportDatabase::places(const QString &list
     return places;
 }
 
+std::optional<qint64> ReportDatabase::topPlace(const QString &list)
+{
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    query.prepare(QStringLiteral("SELECT max(place) FROM reports WHERE list = ?"));
+    query.addBindValue(list);
+    if (!exec(query, QString()))
+        return std::nullopt;
+    return query.next() ? std::max<qint64>(query.value(0).toLongLong(), 0) : 0;
+}
+
 bool ReportDatabase::put(const QString &list, const AdwareScanReport &report, qint64 place, const QByteArray &record)
 {
     QSqlQuery query(QSqlDatabase::database(m_connection, false));

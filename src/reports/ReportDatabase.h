@@ -70,6 +70,8 @@ public:
     // Within write(): the stored identifiers of a list with their places
     // (higher is nearer the front).
     std::optional<QHash<QString, qint64>> places(const QString &list);
+    // Within write(): the highest place in a list (0 when it is empty).
+    std::optional<qint64> topPlace(const QString &list);
     // Stores the report at place (replacing a row of the same identifier).
     bool put(const QString &list, const AdwareScanReport &report, qint64 place, const QByteArray &record);
     // Stores the report unless one of that identifier is there.

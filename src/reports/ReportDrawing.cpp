@@ -65,7 +65,7 @@ QString mediumTimeFormat(const QLocale &locale)
 }
 } // namespace
 
-ReportDrawing::ReportDrawing(QPdfWriter &writer, QPainter &painter, const AdwareScanReport &report,
+ReportDrawing::ReportDrawing(QPagedPaintDevice &writer, QPainter &painter, const AdwareScanReport &report,
                              const MachineFacts &facts, const QString &volumeRoot)
     : m_writer(writer)
     , m_painter(painter)

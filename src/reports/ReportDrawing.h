@@ -7,9 +7,10 @@
 #include <QRectF>
 
 class QPainter;
-class QPdfWriter;
+class QPagedPaintDevice;
 
-// Draws one scan report into a PDF writer, page after page, and keeps the
+// Draws one scan report onto a paged device (the PDF writer, or a print
+// preview's printer) at 72 dots per inch, page after page, and keeps the
 // drawing state of that document: the current line y (points from the page
 // bottom), the page number and the height of the table drawn on the page.
 // Positions are given the way the document's layout states them, from the
@@ -29,7 +30,7 @@ public:
 
     // A threat's status is looked up inside the volume at volumeRoot ("/"
     // when empty).
-    ReportDrawing(QPdfWriter &writer, QPainter &painter, const AdwareScanReport &report, const MachineFacts &facts,
+    ReportDrawing(QPagedPaintDevice &writer, QPainter &painter, const AdwareScanReport &report, const MachineFacts &facts,
                   const QString &volumeRoot = QString());
 
     void draw();
@@ -68,7 +69,7 @@ private:
     // The height of one line of text in the font.
     qreal lineHeight(const QFont &font) const;
 
-    QPdfWriter &m_writer;
+    QPagedPaintDevice &m_writer;
     QPainter &m_painter;
     const AdwareScanReport &m_report;
     MachineFacts m_facts;

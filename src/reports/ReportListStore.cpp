@@ -83,6 +83,21 @@ std::optional<QList<ReportPtr>> ReportListStore::save(const QList<ReportPtr> &li
     return stored;
 }
 
+bool ReportListStore::prepend(const ReportPtr &report, const QString &key)
+{
+    m_defaults.synchronize();
+    migrate(key);
+    const QByteArray record = ReportDatabase::recordOf(*report);
+    const bool done = m_database->open() && m_database->write([&] {
+        const auto top = m_database->topPlace(key);
+        return top && m_database->put(key, *report, *top + 1, record);
+    });
+    m_error = done ? QString() : m_database->error();
+    if (done)
+        m_known[key].insert(report->reportId(), {report, record});
+    return done;
+}
+
 // Deletes what this process deleted, adds what is new, rewrites what changed,
 // and gives a report moved to the front of the list a place above the others.
 bool ReportListStore::writeMerged(const QList<ReportPtr> &list, const QString &key, QHash<QString, QByteArray> *written)

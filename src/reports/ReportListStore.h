@@ -38,6 +38,10 @@ public:
     // written (the given one plus what others added), or nothing when it
     // could not be written (error() says why; the stored list is unchanged).
     std::optional<QList<ReportPtr>> save(const QList<ReportPtr> &list, const QString &key);
+    // Puts the report at the front of the stored list (in place of a stored
+    // report with its identifier), leaving the others unread and untouched,
+    // so its cost does not grow with the number stored. False with error().
+    bool prepend(const ReportPtr &report, const QString &key);
     // Why the last save failed; empty after a success.
     QString error() const { return m_error; }
     // What the user should hear of the database (it was damaged and set

@@ -1,13 +1,16 @@
 #include "reports/Reports.h"
 
-#include "core/DateWording.h"
 #include "core/PreferenceKeys.h"
 #include "platform/Log.h"
 #include "platform/MainThread.h"
 #include "platform/Platform.h"
+#include "platform/MachineFacts.h"
 #include "reports/PDFGenerate.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QPointer>
+#include <QStandardPaths>
 
 using PreferenceKeys::kSaveReport;
 
@@ -79,10 +82,8 @@ void Reports::updateReportInDefaults(const ReportPtr &report)
 
 void Reports::reloadReportDates()
 {
+    // Each report read is worded against the time it was read.
     m_reportList = loadListReportWithKey(kSaveReport);
-    const QDateTime now = QDateTime::currentDateTime();
-    for (const ReportPtr &report : std::as_const(m_reportList))
-        report->setReportDateDisplay(DateWording::relativeDateStringForDate(report->scanDate(), now));
     setFlag(m_isReportAvailable, !m_reportList.isEmpty(), &Reports::isReportAvailableChanged);
     Q_EMIT reportListChanged();
 }
@@ -324,6 +325,31 @@ void Reports::showAdwareInFileDelegate(int row)
     if (!m_tempReport || row < 0 || row >= m_tempReport->adwareList().size())
         return;
     m_platform.workspace().revealInFileManager(m_tempReport->adwareList().at(row)->path());
+}
+
+bool Reports::exportPDF()
+{
+    if (!m_selectedReport)
+        return false;
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QDir::homePath();
+    const QString name = QStringLiteral("Sweepling Report %1.pdf")
+                             .arg(m_selectedReport->scanDate().toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH.mm")));
+    const auto chosen = m_platform.alerts().chooseSaveFile(
+        {QStringLiteral("Export PDF"), QDir(folder).filePath(name), QStringLiteral("PDF documents (*.pdf)"),
+         QStringLiteral("pdf")});
+    if (!chosen)
+        return false;
+    QString error;
+    if (!PDFGenerate::createPDF(*chosen, *m_selectedReport, MachineFacts::read(m_platform.volume().loginName()), &error,
+                                m_platform.volume().root())) {
+        m_platform.alerts().inform(QStringLiteral("The report could not be exported: %1").arg(error),
+                                   QStringLiteral("Alert"));
+        return false;
+    }
+    Log::line(QStringLiteral("The report %1 was exported to %2").arg(m_selectedReport->reportId(), *chosen));
+    return true;
 }
 
 void Reports::makeAndPrintPDF()

@@ -76,6 +76,11 @@ public:
     void showAdwareInFileDelegate(int row);
     // The print action: writes the open report's PDF and asks for it to be printed.
     void makeAndPrintPDF();
+    // The Export PDF action: asks where to write the open report's PDF and
+    // writes it there with the rules of `reports pdf` (an existing file keeps
+    // its mode; a read-only or non-regular one is refused and left as it is).
+    // A failure is told to the user. Answers whether a file was written.
+    bool exportPDF();
 
     const QList<ReportPtr> &reportList() const { return m_reportList; }
     ReportPtr reportWithId(const QString &reportId) const;

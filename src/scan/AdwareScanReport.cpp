@@ -34,9 +34,19 @@ QString AdwareScanReport::imageNameForCount(quint64 count)
     return count != 0 ? QStringLiteral("btn_open.tiff") : QStringLiteral("btn_trash.tiff");
 }
 
+const QString &AdwareScanReport::reportDateDisplay() const
+{
+    if (m_wordDateAgainst.isValid()) {
+        m_reportDateDisplay = DateWording::relativeDateStringForDate(m_scanDate, m_wordDateAgainst);
+        m_wordDateAgainst = QDateTime();
+    }
+    return m_reportDateDisplay;
+}
+
 void AdwareScanReport::recomputeDerived(const QDateTime &now)
 {
-    m_reportDateDisplay = DateWording::relativeDateStringForDate(m_scanDate, now);
+    m_wordDateAgainst = now.isValid() ? now : QDateTime::currentDateTime();
+    m_reportDateDisplay.clear();
     m_redGreen = m_isRed ? NamedColour::reportRed() : NamedColour::reportGreen();
     m_openTrash = imageNameForCount(m_adwareCount);
 }

@@ -28,7 +28,10 @@ public:
     bool isRed() const { return m_isRed; }
     const QString &reportType() const { return m_reportType; }
     const QDateTime &scanDate() const { return m_scanDate; }
-    const QString &reportDateDisplay() const { return m_reportDateDisplay; }
+    // How long ago the scan was, worded against the time recomputeDerived()
+    // was given, when first asked for (wording takes several local-time
+    // conversions, and a list shows only some of its reports).
+    const QString &reportDateDisplay() const;
     QList<AdwarePtr> &adwareList()
     {
         fetchRecords();
@@ -57,7 +60,11 @@ public:
     void setIsRed(bool red) { m_isRed = red; }
     void setReportType(const QString &type) { m_reportType = type; }
     void setScanDate(const QDateTime &date) { m_scanDate = date; }
-    void setReportDateDisplay(const QString &text) { m_reportDateDisplay = text; }
+    void setReportDateDisplay(const QString &text)
+    {
+        m_wordDateAgainst = QDateTime();
+        m_reportDateDisplay = text;
+    }
     void setAdwareList(const QList<AdwarePtr> &list)
     {
         m_recordSource = nullptr;
@@ -83,7 +90,8 @@ private:
     bool m_isRed = false;
     QString m_reportType;
     QDateTime m_scanDate;
-    QString m_reportDateDisplay;
+    mutable QString m_reportDateDisplay;
+    mutable QDateTime m_wordDateAgainst;
     mutable QList<AdwarePtr> m_adwareList;
     mutable RecordSource m_recordSource;
     quint64 m_adwareCount = 0;

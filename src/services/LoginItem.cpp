@@ -2,6 +2,8 @@
 
 #include "platform/AlertPresenter.h"
 #include "platform/Log.h"
+#include "platform/Platform.h"
+#include "platform/UserStateFolder.h"
 #include "core/Preferences.h"
 #include "services/LoginHelperChannel.h"
 
@@ -10,10 +12,11 @@
 #include <QFile>
 #include <QSaveFile>
 
-LoginItem::LoginItem(Alerts alerts, Preferences &settings, QString helperPath)
+LoginItem::LoginItem(Alerts alerts, Preferences &settings, QString helperPath, QStringList applicationArguments)
     : m_alerts(std::move(alerts))
     , m_settings(settings)
     , m_helperPath(std::move(helperPath))
+    , m_applicationArguments(std::move(applicationArguments))
 {
 }
 
@@ -50,8 +53,11 @@ QString LoginItem::execArgument(const QString &path)
     return quoted;
 }
 
-QByteArray LoginItem::entryContents(const QString &helperPath)
+QByteArray LoginItem::entryContents(const QString &helperPath, const QStringList &applicationArguments)
 {
+    QString exec = execArgument(helperPath);
+    for (const QString &argument : applicationArguments)
+        exec += QLatin1Char(' ') + execArgument(argument);
     const QString text = QStringLiteral("[Desktop Entry]\n"
                                         "Type=Application\n"
                                         "Name=Sweepling Helper\n"
@@ -60,7 +66,7 @@ QByteArray LoginItem::entryContents(const QString &helperPath)
                                         "NoDisplay=true\n"
                                         "Terminal=false\n"
                                         "X-GNOME-Autostart-enabled=true\n")
-                             .arg(execArgument(helperPath));
+                             .arg(exec);
     return text.toUtf8();
 }
 
@@ -88,7 +94,7 @@ bool LoginItem::registerHelper(bool enabled) const
         return false;
     }
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(entryContents(m_helperPath)) < 0 || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || file.write(entryContents(m_helperPath, m_applicationArguments)) < 0 || !file.commit()) {
         Log::warning(QStringLiteral("%1 could not be written: %2").arg(path, file.errorString()));
         return false;
     }
@@ -109,6 +115,17 @@ void LoginItem::setStartAtLoginEnabled(bool enabled)
 void LoginItem::terminateHelper() const
 {
     LoginHelperChannel::sendTerminate();
+}
+
+QStringList LoginItem::applicationArgumentsFor(Platform &platform)
+{
+    const Volume &volume = platform.volume();
+    QStringList arguments{QStringLiteral("--root"), QFileInfo(volume.root()).absoluteFilePath(), QStringLiteral("--user"),
+                          volume.loginName()};
+    const QString settings = platform.defaults().fileName();
+    if (!settings.isEmpty() && UserStateFolder::forSettingsFile(settings) != UserStateFolder::standardFolder())
+        arguments << QStringLiteral("--settings") << QFileInfo(settings).absoluteFilePath();
+    return arguments;
 }
 
 QString LoginItem::helperBesideApplication()

@@ -5,6 +5,8 @@
 #include "platform/Platform.h"
 #include "platform/UserDefaults.h"
 #include "reports/Reports.h"
+#include "platform/MachineFacts.h"
+#include "ui/AboutDialog.h"
 #include "ui/AppStyle.h"
 #include "ui/ButtonWithSpinner.h"
 #include "ui/DashboardView.h"
@@ -30,6 +32,8 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QTimer>
 
 AppDelegateWindow::AppDelegateWindow(AppDelegate &app, QObject *parent)
@@ -60,6 +64,11 @@ void AppDelegateWindow::applicationWillFinishLaunching()
     QGuiApplication::setQuitOnLastWindowClosed(m_app.applicationShouldTerminateAfterLastWindowClosed());
     m_window = std::make_unique<MainWindow>(m_app);
     connect(m_window->helpAction(), &QAction::triggered, this, &AppDelegateWindow::getHelp);
+    connect(m_window->aboutAction(), &QAction::triggered, this, [this] {
+        auto *about = new AboutDialog(m_window.get());
+        about->setAttribute(Qt::WA_DeleteOnClose);
+        about->open();
+    });
     connect(&m_app, &AppDelegate::lastScanTextChanged, m_window.get(),
             [this](const QString &text) { m_window->dashboardObj()->lastScanLabel()->setText(text); });
     styleDashboardButtons();
@@ -79,6 +88,12 @@ void AppDelegateWindow::applicationWillFinishLaunching()
     m_window->printButton()->setEnabled(reports.printEnabled());
     connect(&reports, &Reports::printItemChanged, m_window->printButton(), &QAction::setEnabled);
     connect(m_window->printButton(), &QAction::triggered, this, &AppDelegateWindow::printReport);
+    m_window->exportAction()->setEnabled(reports.printEnabled());
+    connect(&reports, &Reports::printItemChanged, m_window->exportAction(), &QAction::setEnabled);
+    connect(m_window->exportAction(), &QAction::triggered, &reports, &Reports::exportPDF);
+    m_window->previewAction()->setEnabled(reports.printEnabled());
+    connect(&reports, &Reports::printItemChanged, m_window->previewAction(), &QAction::setEnabled);
+    connect(m_window->previewAction(), &QAction::triggered, this, &AppDelegateWindow::previewReport);
     connect(&reports, &Reports::printRequested, this, &AppDelegateWindow::printPDFfile);
     connect(m_printer.get(), &ReportPrinter::jobFailed, this, [this](const QString &message) {
         m_app.platform().alerts().inform(QStringLiteral("The report could not be printed: %1").arg(message),
@@ -123,6 +138,25 @@ void AppDelegateWindow::makeThreatCards()
 void AppDelegateWindow::printReport()
 {
     m_app.reportsObj().makeAndPrintPDF();
+}
+
+// The document as it will print, drawn by the same layout onto the preview's
+// pages; printing from the preview prints that drawing.
+void AppDelegateWindow::previewReport()
+{
+    const ReportPtr report = m_app.reportsObj().selectedReport();
+    if (!report)
+        return;
+    auto *preview = new QPrintPreviewDialog(m_window.get());
+    preview->setObjectName(QStringLiteral("printPreviewDialog"));
+    preview->setAttribute(Qt::WA_DeleteOnClose);
+    preview->printer()->setResolution(72);
+    const Volume volume = m_app.platform().volume();
+    connect(preview, &QPrintPreviewDialog::paintRequested, preview, [report, volume](QPrinter *printer) {
+        printer->setResolution(72);
+        PDFGenerate::drawOn(*printer, *report, MachineFacts::read(volume.loginName()), volume.root());
+    });
+    preview->open();
 }
 
 void AppDelegateWindow::printPDFfile()

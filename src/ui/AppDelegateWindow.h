@@ -62,6 +62,7 @@ public:
 
     // The Print menu item: writes the open report's PDF and prints it.
     void printReport();
+    void previewReport();
     // Prints "Report.PDF" of the caches folder; nothing when there is none.
     void printPDFfile();
     ReportPrinter &printer() { return *m_printer; }

@@ -132,6 +132,13 @@ void MainWindow::makeMenus()
     m_printButton->setObjectName(QStringLiteral("printButton"));
     m_printButton->setShortcut(QKeySequence::Print);
     m_printButton->setEnabled(false);
+    m_previewAction = file->addAction(QStringLiteral("Print Pre&view…"));
+    m_previewAction->setObjectName(QStringLiteral("printPreview"));
+    m_previewAction->setEnabled(false);
+    m_exportAction = file->addAction(QStringLiteral("&Export PDF…"));
+    m_exportAction->setObjectName(QStringLiteral("exportPdf"));
+    m_exportAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+E")));
+    m_exportAction->setEnabled(false);
     file->addSeparator();
     QAction *quit = file->addAction(QStringLiteral("&Quit Sweepling"), qApp, &QCoreApplication::quit);
     quit->setObjectName(QStringLiteral("quitApp"));
@@ -141,6 +148,9 @@ void MainWindow::makeMenus()
     m_helpAction = help->addAction(QStringLiteral("Sweepling &Help"));
     m_helpAction->setObjectName(QStringLiteral("getHelp"));
     m_helpAction->setShortcut(QKeySequence::HelpContents);
+    m_aboutAction = help->addAction(QStringLiteral("&About Sweepling"));
+    m_aboutAction->setObjectName(QStringLiteral("aboutApp"));
+    m_aboutAction->setMenuRole(QAction::AboutRole);
 }
 
 qint64 MainWindow::tagOf(const QAbstractButton *button)

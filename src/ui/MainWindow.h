@@ -53,7 +53,10 @@ public:
     DashboardStatus *status() const { return m_status; }
     // The Print menu item; disabled until a report is shown.
     QAction *printButton() const { return m_printButton; }
+    QAction *exportAction() const { return m_exportAction; }
+    QAction *previewAction() const { return m_previewAction; }
     QAction *helpAction() const { return m_helpAction; }
+    QAction *aboutAction() const { return m_aboutAction; }
 
     // Puts the page on screen at the origin and the others outside, at x = 827.
     void placeViews();
@@ -95,6 +98,9 @@ private:
     ReportsView *m_reportsObj;
     DashboardStatus *m_status;
     QAction *m_printButton = nullptr;
+    QAction *m_exportAction = nullptr;
+    QAction *m_previewAction = nullptr;
     QAction *m_helpAction = nullptr;
+    QAction *m_aboutAction = nullptr;
     QPointer<QParallelAnimationGroup> m_slide;
 };

@@ -4,6 +4,7 @@
 #include "ui/FolderChooser.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -44,6 +45,27 @@ std::optional<QString> QtAlertPresenter::chooseFolder(const FolderRequest &reque
         FolderChooser chooser(request, QApplication::activeWindow());
         if (chooser.exec() == QDialog::Accepted && !chooser.chosenFolder().isEmpty())
             chosen = chooser.chosenFolder();
+    });
+    return chosen;
+}
+
+// Qt's own dialog, never the desktop's: it asks before replacing a file.
+std::optional<QString> QtAlertPresenter::chooseSaveFile(const SaveRequest &request)
+{
+    std::optional<QString> chosen;
+    MainThread::sync([&] {
+        QFileDialog chooser(QApplication::activeWindow(), request.message);
+        chooser.setObjectName(QStringLiteral("saveChooser"));
+        chooser.setOption(QFileDialog::DontUseNativeDialog);
+        chooser.setAcceptMode(QFileDialog::AcceptSave);
+        chooser.setFileMode(QFileDialog::AnyFile);
+        chooser.setNameFilter(request.filter);
+        chooser.setDefaultSuffix(request.suffix);
+        chooser.selectFile(request.startPath);
+        chooser.setAccessibleName(request.message);
+        chooser.setWindowModality(Qt::ApplicationModal);
+        if (chooser.exec() == QDialog::Accepted && !chooser.selectedFiles().isEmpty())
+            chosen = chooser.selectedFiles().first();
     });
     return chosen;
 }

@@ -28,6 +28,7 @@ public:
     int ask(const QString &messageText, const QString &informativeText, const QStringList &buttons,
             int escapeButton = -1) override;
     std::optional<QString> chooseFolder(const FolderRequest &request) override;
+    std::optional<QString> chooseSaveFile(const SaveRequest &request) override;
 
     // "Yes" (Return) / "No" (Escape) question, application-modal; answers
     // AlertFirstButtonReturn for "Yes", AlertSecondButtonReturn for "No".

@@ -204,11 +204,14 @@ QWidget *ReportsView::makeReportDetails()
                                    QStringLiteral("Back to the report list"));
     QPushButton *trash = makeButton(QStringLiteral("trashReport"), QStringLiteral("Delete Report"),
                                     QStringLiteral("Delete this report"));
+    QPushButton *exportPdf = makeButton(QStringLiteral("exportReport"), QStringLiteral("Export PDF…"),
+                                        QStringLiteral("Export this report as a PDF file"));
     m_quarantineThreats = makeButton(QStringLiteral("quarantineThreats"), QStringLiteral("Remove Selected"),
                                      QStringLiteral("Remove the selected threats"));
     m_quarantineThreats->setProperty("primary", true);
-    for (QPushButton *button : {back, trash})
+    for (QPushButton *button : {back, trash, exportPdf})
         button->setStyleSheet(secondaryButtonStyle());
+    connect(exportPdf, &QPushButton::clicked, &m_model, &Reports::exportPDF);
     connect(back, &QPushButton::clicked, &m_model, &Reports::backtoReportList);
     connect(trash, &QPushButton::clicked, &m_model, &Reports::trashReport);
     connect(m_quarantineThreats, &QPushButton::clicked, &m_model, &Reports::removeSelected);
@@ -216,6 +219,7 @@ QWidget *ReportsView::makeReportDetails()
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(back);
     buttons->addWidget(trash);
+    buttons->addWidget(exportPdf);
     buttons->addStretch(1);
     buttons->addWidget(m_quarantineThreats);
 

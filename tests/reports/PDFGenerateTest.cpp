@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QPdfWriter>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QStandardPaths>
@@ -342,4 +343,80 @@ TEST_F(PDFGenerateTest, AFindingsReasonBrowserAndProfileReadUnderItsPathAndOlder
     const double lineHeight = reason.yMin - path.yMin;
     EXPECT_NEAR(plain.yMin - path.yMin, 3 * lineHeight + 16, 1.5);
     EXPECT_NEAR(last.yMin - plain.yMin, lineHeight + 16, 1.5);
+}
+
+// Export PDF from the report detail or the File menu: the file goes where the
+// user chose; a read-only file there is refused and kept, and so is the
+// choice of a folder; cancelling writes nothing.
+TEST_F(PDFGenerateTest, ExportWritesTheOpenReportWhereChosenAndRefusesWhatItMustNotReplace)
+{
+    Reports reports(test.platform());
+    reports.updateReportInDefaults(makeReport({threat(QStringLiteral("/Library/LaunchAgents/com.vsearch.plist"))}));
+    reports.reloadReportDates();
+    EXPECT_FALSE(reports.exportPDF()); // no report open: nothing asked
+    EXPECT_TRUE(test.alerts().requests().isEmpty());
+    reports.openThisReport(0);
+
+    QTemporaryDir out;
+    const QString chosen = out.filePath(QStringLiteral("my report.pdf"));
+    test.alerts().answer(chosen);
+    ASSERT_TRUE(reports.exportPDF());
+    const auto asked = test.alerts().requests();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked.first().kind, QStringLiteral("save"));
+    EXPECT_EQ(asked.first().messageText, QStringLiteral("Export PDF"));
+    EXPECT_TRUE(asked.first().buttons.value(0).endsWith(QStringLiteral(".pdf")));
+    QFile written(chosen);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(written.read(5).startsWith("%PDF-"));
+    written.close();
+
+    const QString readOnly = out.filePath(QStringLiteral("kept.pdf"));
+    QFile kept(readOnly);
+    ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
+    kept.write("mine");
+    kept.close();
+    ASSERT_TRUE(kept.setPermissions(QFileDevice::ReadOwner));
+    test.alerts().answer(QStringList{readOnly, out.path(), QStringLiteral("cancel")});
+    EXPECT_FALSE(reports.exportPDF());
+    EXPECT_FALSE(reports.exportPDF());
+    EXPECT_FALSE(reports.exportPDF());
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("mine"));
+    QStringList told;
+    for (const auto &request : test.alerts().requests()) {
+        if (request.kind == QLatin1String("inform"))
+            told << request.informativeText;
+    }
+    ASSERT_EQ(told.size(), 2);
+    EXPECT_TRUE(told.at(0).startsWith(QStringLiteral("The report could not be exported: ")));
+    EXPECT_TRUE(told.at(0).contains(QStringLiteral("read-only")));
+    EXPECT_TRUE(told.at(1).contains(QStringLiteral("not a regular file")));
+}
+
+// The print preview draws with the same layout onto its printer: the same
+// pages and words as the file, at 72 dots per inch only.
+TEST_F(PDFGenerateTest, ThePreviewDrawingIsTheDocumentsLayout)
+{
+    QList<AdwarePtr> threats;
+    for (int i = 0; i < 60; ++i)
+        threats.append(listed(QStringLiteral("/t/%1").arg(i, 2, 10, QLatin1Char('0'))));
+    const ReportPtr report = makeReport(threats);
+    const PdfText file = write(threats);
+
+    const QString drawn = out.filePath(QStringLiteral("drawn.pdf"));
+    {
+        QPdfWriter writer(drawn);
+        writer.setResolution(72);
+        ASSERT_TRUE(PDFGenerate::drawOn(writer, *report, facts));
+    }
+    const PdfText preview = PdfText::read(drawn);
+    ASSERT_TRUE(preview.error.isEmpty()) << preview.error.toStdString();
+    EXPECT_EQ(preview.pages(), file.pages());
+    EXPECT_NEAR(preview.find(QStringLiteral("/t/59")).yMin, file.find(QStringLiteral("/t/59")).yMin, 0.5);
+    EXPECT_EQ(preview.find(QStringLiteral("/t/59")).page, file.find(QStringLiteral("/t/59")).page);
+
+    QPdfWriter fine(out.filePath(QStringLiteral("fine.pdf")));
+    fine.setResolution(300);
+    EXPECT_FALSE(PDFGenerate::drawOn(fine, *report, facts));
 }

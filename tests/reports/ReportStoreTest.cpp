@@ -1,4 +1,5 @@
 #include "core/DateWording.h"
+#include "reports/ReportListStore.h"
 #include "reports/ReportsFixture.h"
 #include "scan/ReportArchive.h"
 
@@ -37,6 +38,32 @@ TEST_F(ReportStoreTest, ReportsAreStoredNewestFirstAndAReportHandedTwiceStaysOnc
     ASSERT_EQ(reread.reportList().size(), 2);
     EXPECT_EQ(reread.reportList().first()->adwareCount(), 1u);
     EXPECT_EQ(reread.reportList().last()->reportType(), QStringLiteral("Full System Scan"));
+}
+
+// What a scan from the command line stores: the new report goes in front of
+// the others, which keep their order and contents, also those another
+// process stored in between, and the same report stored again stays once.
+TEST_F(ReportStoreTest, AReportPrependedGoesInFrontOfEveryStoredOneAndStaysOnce)
+{
+    Reports reports(test.platform());
+    const ReportPtr first = makeReport({threat(QStringLiteral("/Library/LaunchAgents/a.plist"))});
+    const ReportPtr second = makeReport({}, QStringLiteral("Full System Scan"));
+    reports.updateReportInDefaults(first);
+    reports.updateReportInDefaults(second);
+
+    ReportListStore store(test.platform().defaults());
+    const ReportPtr scanned = makeReport({threat(QStringLiteral("/Library/LaunchAgents/b.plist")),
+                                          threat(QStringLiteral("/Library/LaunchAgents/c.plist"))});
+    ASSERT_TRUE(store.prepend(scanned, kSaveReport)) << qPrintable(store.error());
+    const ReportPtr between = makeReport({}, QStringLiteral("Custom Scan"));
+    reports.updateReportInDefaults(between);
+    ASSERT_TRUE(store.prepend(scanned, kSaveReport)) << qPrintable(store.error());
+
+    const QList<ReportPtr> list = stored();
+    EXPECT_EQ(ids(list), ids({scanned, between, second, first}));
+    EXPECT_EQ(list.first()->adwareCount(), 2u);
+    EXPECT_EQ(list.first()->adwareList().size(), 2);
+    EXPECT_EQ(list.last()->adwareList().size(), 1);
 }
 
 TEST_F(ReportStoreTest, AStoredValueThatCannotBeReadIsKeptAsideAndTheListStartsEmpty)

@@ -2,6 +2,7 @@
 #include "core/Preferences.h"
 #include "services/LoginHelperChannel.h"
 #include "services/LoginItem.h"
+#include "platform/Platform.h"
 #include "support/TestPlatform.h"
 
 #include <QDir>
@@ -45,7 +46,83 @@ private:
     bool m_hadOld;
 };
 
+// The arguments of an entry's Exec line as a desktop environment reads them:
+// the value's escapes first (\\ -> \), then field codes (%% -> %), then the
+// words, with \", \`, \$ and \\ escaped inside double quotes.
+QStringList execWords(const QByteArray &entry)
+{
+    QString exec;
+    for (const QString &line : QString::fromUtf8(entry).split(QLatin1Char('\n'))) {
+        if (line.startsWith(QStringLiteral("Exec=")))
+            exec = line.mid(5);
+    }
+    QString value;
+    for (qsizetype i = 0; i < exec.size(); ++i) {
+        if (exec.at(i) == u'\\' && i + 1 < exec.size()) {
+            const QChar next = exec.at(++i);
+            value += next == u'n' ? QChar(u'\n') : next == u'r' ? QChar(u'\r') : next;
+        } else {
+            value += exec.at(i);
+        }
+    }
+    value.replace(QStringLiteral("%%"), QStringLiteral("%"));
+    QStringList words;
+    QString word;
+    bool quoted = false, inWord = false;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const QChar c = value.at(i);
+        if (quoted && c == u'\\' && i + 1 < value.size()) {
+            word += value.at(++i);
+        } else if (c == u'"') {
+            quoted = !quoted;
+            inWord = true;
+        } else if (c == u' ' && !quoted) {
+            if (inWord)
+                words << word;
+            word.clear();
+            inWord = false;
+        } else {
+            word += c;
+            inWord = true;
+        }
+    }
+    if (inWord)
+        words << word;
+    return words;
+}
+
 } // namespace
+
+TEST(LoginItem, TheEntryStartsTheApplicationWithTheOptionsItWasStartedWith)
+{
+    TemporaryConfigHome config;
+    QTemporaryDir dir;
+    // Paths a shell or a desktop would mangle: spaces, quotes, $, %, `, \.
+    const QString odd = dir.filePath(QStringLiteral("my \"volume\" $HOME 100% `id` a\\b"));
+    ASSERT_TRUE(QDir().mkpath(odd));
+    const QString settingsFile = dir.filePath(QStringLiteral("my settings/s.ini"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(settingsFile).absolutePath()));
+    Platform platform(Volume(odd, QStringLiteral("demo")), settingsFile);
+    const QStringList arguments = LoginItem::applicationArgumentsFor(platform);
+    EXPECT_EQ(arguments, (QStringList{QStringLiteral("--root"), odd, QStringLiteral("--user"), QStringLiteral("demo"),
+                                      QStringLiteral("--settings"), settingsFile}));
+    EXPECT_EQ(execWords(LoginItem::entryContents(QStringLiteral("/opt/s w/helper"), arguments)),
+              QStringList{QStringLiteral("/opt/s w/helper")} + arguments);
+
+    // A relative root is made absolute: the entry runs from another folder.
+    Platform relative(Volume(QStringLiteral("."), QStringLiteral("demo")), settingsFile);
+    EXPECT_EQ(LoginItem::applicationArgumentsFor(relative).at(1), QDir::currentPath());
+
+    // What the entry writes is what the helper hands to the application.
+    TestPlatform test;
+    Preferences settings(test.platform().defaults());
+    LoginItem item([&test]() -> AlertPresenter & { return test.alerts(); }, settings,
+                   QStringLiteral(SWEEPLING_HELPER_PATH), arguments);
+    item.setStartAtLoginEnabled(true);
+    QFile entry(LoginItem::entryPath());
+    ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
+    EXPECT_EQ(execWords(entry.readAll()), QStringList{QStringLiteral(SWEEPLING_HELPER_PATH)} + arguments);
+}
 
 TEST(LoginItem, StartAtLoginWritesAndRemovesTheAutostartEntry)
 {

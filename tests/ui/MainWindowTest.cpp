@@ -1,4 +1,6 @@
 #include "core/NotificationNames.h"
+#include "reports/Reports.h"
+#include "ui/AboutDialog.h"
 #include "ui/AppStyle.h"
 #include "ui/ButtonWithSpinner.h"
 #include "ui/DashboardView.h"
@@ -10,6 +12,8 @@
 #include "ui/UiTiming.h"
 
 #include <QAction>
+#include <QLabel>
+#include <QTextBrowser>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -182,6 +186,44 @@ TEST(MainWindow, HelpOpensTheHelpPageAndPrintWaitsForAReport)
     EXPECT_FALSE(print->isEnabled());
     app.window()->helpAction()->trigger();
     EXPECT_EQ(app.test.workspace().opened, QList<QUrl>{HelpLinks::helpPageUrl()});
+}
+
+// Export PDF follows Print: active only while a report's detail is shown.
+// About names the version and shows the notices of the data shipped.
+TEST(MainWindow, ExportWaitsForAReportAndAboutShowsTheVersionAndTheNotices)
+{
+    LaunchedApp app;
+    app.launch();
+    QAction *exportPdf = app.window()->findChild<QAction *>(QStringLiteral("exportPdf"));
+    ASSERT_NE(exportPdf, nullptr);
+    EXPECT_FALSE(exportPdf->isEnabled());
+    Reports &reports = app.core->reportsObj();
+    reports.updateReportInDefaults(AdwareScanReport::ScanReportWithAdwareList(
+        {}, QDateTime::currentDateTime(), QStringLiteral(" 1 second"), QStringLiteral("Quick Scan")));
+    reports.reloadReportDates();
+    reports.openThisReport(0);
+    EXPECT_TRUE(exportPdf->isEnabled());
+    EXPECT_EQ(exportPdf->isEnabled(), app.window()->printButton()->isEnabled());
+    app.test.alerts().answer(QStringLiteral("cancel"));
+    exportPdf->trigger();
+    ASSERT_FALSE(app.test.alerts().requests().isEmpty());
+    EXPECT_EQ(app.test.alerts().requests().last().kind, QStringLiteral("save"));
+    auto *button = app.window()->findChild<QPushButton *>(QStringLiteral("exportReport"));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->accessibleName(), QStringLiteral("Export this report as a PDF file"));
+
+    app.window()->aboutAction()->trigger();
+    auto *about = app.window()->findChild<AboutDialog *>(QStringLiteral("aboutDialog"));
+    ASSERT_NE(about, nullptr);
+    EXPECT_TRUE(about->isVisible());
+    auto *version = about->findChild<QLabel *>(QStringLiteral("aboutVersion"));
+    ASSERT_NE(version, nullptr);
+    EXPECT_TRUE(version->text().contains(QStringLiteral(SWEEPLING_VERSION)));
+    auto *notices = about->findChild<QTextBrowser *>(QStringLiteral("aboutNotices"));
+    ASSERT_NE(notices, nullptr);
+    EXPECT_TRUE(notices->toPlainText().contains(QStringLiteral("Copyright (c) 2014-present, The osquery authors")));
+    EXPECT_TRUE(notices->toPlainText().contains(QStringLiteral("Apache License")));
+    about->close();
 }
 
 TEST(MainWindow, NamedControlsCarryReadableNames)
