@@ -104,7 +104,8 @@ TEST(NotificationWindow, TheColumnIsAFramelessStripAtTheRightEdgeAndACardCarries
     NotificationWindow *column = f.column();
     ASSERT_NE(column, nullptr);
     EXPECT_TRUE(column->windowFlags() & Qt::FramelessWindowHint);
-    EXPECT_TRUE(column->testAttribute(Qt::WA_TranslucentBackground));
+    // See-through only where a compositor runs (never offscreen).
+    EXPECT_EQ(column->testAttribute(Qt::WA_TranslucentBackground), Compositing::isRunning());
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     EXPECT_EQ(NotificationWindow::columnFrame(QGuiApplication::primaryScreen()),
               QRect(screen.right() + 1 - 350, screen.top() + 24, 350, screen.height() - 24));
@@ -357,7 +358,8 @@ TEST(NotificationWindow, ARealTimeScanWithThreatsEndsInCardsAndThenTheAlert)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !app.test.alerts().requests().isEmpty(); }, 10000));
     const auto request = app.test.alerts().requests().first();
     EXPECT_EQ(request.messageText, QStringLiteral("Alert"));
-    EXPECT_EQ(request.informativeText, QStringLiteral("Potential threat detected"));
+    // The Part's text, then what was found.
+    EXPECT_TRUE(request.informativeText.startsWith(QStringLiteral("Potential threat detected\nAdware Found: ")));
     EXPECT_EQ(request.buttons, (QStringList{QStringLiteral("Ignore"), QStringLiteral("Remove"),
                                             QStringLiteral("Remind Me Later")}));
     EXPECT_TRUE(app.window()->isVisible()); // "Remove"
