@@ -31,9 +31,12 @@ DirectRemoval::Outcome DirectRemoval::remove(const QList<AdwarePtr> &threats)
     if (!outcome.failed.isEmpty()) {
         m_fileList->beginSheet();
         QList<QUrl> urls;
-        for (const AdwarePtr &adware : std::as_const(outcome.failed))
+        QStringList reasons;
+        for (const AdwarePtr &adware : std::as_const(outcome.failed)) {
             urls.append(adware->url());
-        m_fileList->addObjects(urls);
+            reasons.append(m_removal->failureReason(*adware));
+        }
+        m_fileList->addObjects(urls, reasons);
     }
     return outcome;
 }

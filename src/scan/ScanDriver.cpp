@@ -190,6 +190,7 @@ void ScanDriver::adwareScanStart(const ScanRequest &request)
     auto allowList = std::make_shared<AllowList>(AllowList::fileNameForSettings(m_platform.defaults().fileName()));
     allowList->load();
     m_allowList = std::move(allowList);
+    m_notice.start(++m_scanNumber);
 
     if (request.kind == ScanState::CustomScan && request.folder.isEmpty()) {
         AlertPresenter::FolderRequest request{QStringLiteral("Scan"), QStringLiteral("Select directory to scan"),
@@ -501,8 +502,13 @@ void ScanDriver::addFinding(const QUrl &url, const QString &name, const QString 
             m_listedPaths.insert(key);
             m_arrAdwareList.append(adware);
             Q_EMIT threatAdded(adware);
-            m_platform.userNotifier().deliver(QStringLiteral("Sweepling"),
-                                              QStringLiteral("Adware Found: %1").arg(adware->name()));
+            // One notification per scan, updated in place; only its first
+            // showing makes a sound.
+            if (!m_announces || m_announces(*adware)) {
+                m_notice.add(adware->name());
+                m_platform.userNotifier().deliver(QStringLiteral("Sweepling"), m_notice.text(), m_notice.count() == 1,
+                                                  m_notice.tag());
+            }
         }
         post(NotificationNames::UpdateThreat);
     });

@@ -11,6 +11,7 @@
 #include "ui/ButtonWithSpinner.h"
 #include "ui/HelpLinks.h"
 #include "ui/Images.h"
+#include "ui/OutcomeModel.h"
 #include "ui/OutcomePanel.h"
 #include "ui/QuarantineDialog.h"
 #include "ui/ReportDetailModel.h"
@@ -283,6 +284,8 @@ QWidget *ReportsView::makeAdwareReportBox()
     m_adwareReportBox->setObjectName(QStringLiteral("adwareReportBox"));
     m_outcome = new OutcomePanel(QStringLiteral("adwareReportTable"), QStringLiteral("Outcome of the removal"));
     connect(m_outcome, &OutcomePanel::showRequested, &m_model, &Reports::showAdwareInFileDelegate);
+    m_outcome->model()->setFailureReasons(
+        [this](const Adware &adware) { return m_model.removal().failureReason(adware); });
 
     QPushButton *view = makeButton(QStringLiteral("viewReport"), QStringLiteral("< Back to Report"),
                                    QStringLiteral("Back to the report"));
