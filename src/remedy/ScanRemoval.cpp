@@ -100,7 +100,7 @@ void ScanRemoval::removeSelectedAndShow(ThreatRemoval::Order order)
     removeThisAdware(m_arrThreats);
     if (m_reportToUpdate)
         m_reportToUpdate->setAdwareList(m_removal.outcomeList(order));
-    m_summary = OutcomeDisplay::summary(m_removal.unDeletedAdware().size(), m_removal.notActionAdware().size(),
+    m_summary = OutcomeDisplay::summary(m_removal.unDeletedAdware().size(), m_removal.leftAloneOnDisk(),
                                         OutcomeDisplay::spacedFailedFormat());
     Q_EMIT threatTableReloaded();
     Q_EMIT summaryChanged(m_summary);

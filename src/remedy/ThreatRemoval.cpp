@@ -12,8 +12,11 @@
 #include "scan/BrowserSettings.h"
 #include "scan/PersistenceSources.h"
 
+#include <algorithm>
+
 ThreatRemoval::ThreatRemoval(const QString &volumeRoot)
-    : m_ownRemover(std::make_unique<ItemRemover>(volumeRoot))
+    : m_volumeRoot(volumeRoot)
+    , m_ownRemover(std::make_unique<ItemRemover>(volumeRoot))
     , m_remover(m_ownRemover.get())
 {
 }
@@ -174,6 +177,12 @@ void ThreatRemoval::markNoAction(const AdwarePtr &adware)
         return;
     adware->setIsNoAction(true);
     appendOnce(m_notActionAdware, adware);
+}
+
+qsizetype ThreatRemoval::leftAloneOnDisk() const
+{
+    return std::count_if(m_notActionAdware.cbegin(), m_notActionAdware.cend(),
+                         [this](const AdwarePtr &adware) { return adware->isPresent(m_volumeRoot); });
 }
 
 void ThreatRemoval::emptyLists()

@@ -45,6 +45,9 @@ public:
     const QList<AdwarePtr> &deletedAdware() const { return m_deletedAdware; }
     const QList<AdwarePtr> &unDeletedAdware() const { return m_unDeletedAdware; }
     const QList<AdwarePtr> &notActionAdware() const { return m_notActionAdware; }
+    // The threats left alone that are still on the volume: the ones that
+    // remain (one already gone, say removed earlier, does not).
+    qsizetype leftAloneOnDisk() const;
     qint32 deletedCount() const { return m_deletedCount; }
 
     // Deletes one threat's item, and only the item the scan found there
@@ -81,6 +84,7 @@ private:
     bool changeFile(const Adware &adware, const std::function<bool()> &change);
     static void appendOnce(QList<AdwarePtr> &list, const AdwarePtr &adware, bool *appended = nullptr);
 
+    QString m_volumeRoot;
     std::unique_ptr<ItemRemover> m_ownRemover;
     std::shared_ptr<QuarantineVault> m_vault;
     QString m_reportId;

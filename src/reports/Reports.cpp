@@ -293,7 +293,7 @@ void Reports::applyRemoval(ThreatRemoval::Order order, const QString &failedForm
         m_removal.markNoAction(adware);
     if (m_tempReport)
         m_tempReport->setAdwareList(m_removal.outcomeList(order));
-    m_summary = OutcomeDisplay::summary(m_removal.unDeletedAdware().size(), m_removal.notActionAdware().size(),
+    m_summary = OutcomeDisplay::summary(m_removal.unDeletedAdware().size(), m_removal.leftAloneOnDisk(),
                                         failedFormat, OutcomeDisplay::successText());
     Q_EMIT summaryChanged(m_summary);
     reloadThreatDetails();

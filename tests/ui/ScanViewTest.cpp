@@ -136,7 +136,9 @@ TEST(ScanView, QuickScanByClicksListsThreatsThenRemovesTheCheckedOnes)
     EXPECT_TRUE(scan->quarantine()->isVisibleTo(scan));
     EXPECT_TRUE(scan->quarantine()->isEnabled());
     EXPECT_EQ(page.dashboard()->scanBtu()->text(), QStringLiteral("Quick Scan >"));
-    EXPECT_TRUE(page.dashboard()->blueView()->isVisibleTo(page.dashboard()));
+    // The threats found are on disk: the Dashboard does not say "protected".
+    EXPECT_FALSE(page.dashboard()->blueView()->isVisibleTo(page.dashboard()));
+    EXPECT_TRUE(page.dashboard()->redView()->isVisibleTo(page.dashboard()));
 
     // The show button reveals its row's file.
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, scan->threatShowRect(1).center());
