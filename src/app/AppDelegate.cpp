@@ -1,4 +1,5 @@
 #include "app/AppDelegate.h"
+#include "app/QuarantinePurger.h"
 
 #include "core/DateWording.h"
 #include "core/NotificationNames.h"
@@ -25,12 +26,42 @@ AppDelegate::AppDelegate(Platform &platform, QObject *parent)
 {
     m_scheduler->setKindChoice(&m_scanKindChoice);
     m_realTime->setKindChoice(&m_scanKindChoice);
+    // A scan's desktop notification leaves out what the user allows and
+    // what real-time protection has told before.
+    m_engine.driver().setAnnounces(
+        [this](const Adware &adware) { return !isAllowed(adware) && m_realTime->announces(adware); });
     connect(&m_engine.driver(), &ScanDriver::reportMade, m_reportsObj.get(), &Reports::updateReportInDefaults);
     connect(&m_engine.driver(), &ScanDriver::scanFinished, this,
             [this] { setLastScanTextisRepeat(QStringLiteral("N")); });
 }
 
 AppDelegate::~AppDelegate() = default;
+
+void AppDelegate::setAllowFilter(AllowFilter filter)
+{
+    m_allowFilter = std::move(filter);
+    m_realTime->setAllowFilter(m_allowFilter);
+}
+
+QList<AdwarePtr> AppDelegate::lastScanThreats() const
+{
+    const ScanDriver &driver = m_engine.driver();
+    // A scan of this run that made no report (a clean real-time scan) still
+    // is the last scan.
+    if (driver.isScanning() || driver.lastScanEnd().isValid())
+        return driver.arrAdwareList();
+    const QList<ReportPtr> &stored = m_reportsObj->reportList();
+    return stored.isEmpty() || !stored.first() ? QList<AdwarePtr>() : stored.first()->adwareList();
+}
+
+qsizetype AppDelegate::threatsOnDisk() const
+{
+    const QString &root = m_platform.volume().root();
+    const QList<AdwarePtr> threats = lastScanThreats();
+    return std::count_if(threats.cbegin(), threats.cend(), [this, &root](const AdwarePtr &adware) {
+        return adware && !isAllowed(*adware) && adware->isPresent(root);
+    });
+}
 
 QStringList AppDelegate::fullSyatemScanPath() const
 {
@@ -67,6 +98,8 @@ void AppDelegate::applicationDidFinishLaunching()
 
     setLastScanTextisRepeat(QStringLiteral("Y"));
     m_scheduler->restore();
+    m_quarantinePurger = std::make_unique<QuarantinePurger>(m_platform.defaults());
+    m_quarantinePurger->start();
     applyBackgroundSettings();
 }
 

@@ -11,9 +11,11 @@
 
 #include <QObject>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 class DirectRemoval;
+class QuarantinePurger;
 class Platform;
 
 // The application object: lives for the whole run and owns what is shared
@@ -48,6 +50,19 @@ public:
     // started at login, keeps the autostart entry as the setting says, and
     // starts or stops the real-time timer. Run at every launch.
     void applyBackgroundSettings();
+
+    // Answers whether the user allows a threat to stay (an allow list);
+    // allowed threats are left out of the protection status and of the
+    // notices. Unset: none is allowed.
+    using AllowFilter = std::function<bool(const Adware &)>;
+    void setAllowFilter(AllowFilter filter);
+    bool isAllowed(const Adware &adware) const { return m_allowFilter && m_allowFilter(adware); }
+    // The threats of the last scan: the running or last finished scan of this
+    // run, else the newest stored report's. The records are the report's.
+    QList<AdwarePtr> lastScanThreats() const;
+    // How many of them are on disk now, allowed ones left out (a presence
+    // re-check of each record, never a walk).
+    qsizetype threatsOnDisk() const;
 
     // The full-system signature list for the volume's user.
     QStringList fullSyatemScanPath() const;
@@ -85,6 +100,8 @@ private:
     std::unique_ptr<RealTimeScanning> m_realTime;
     std::unique_ptr<LoginItem> m_loginItem;
     std::unique_ptr<DirectRemoval> m_directRemoval;
+    std::unique_ptr<QuarantinePurger> m_quarantinePurger;
+    AllowFilter m_allowFilter;
     bool m_showsAccessWindow = false;
     QString m_lastScanText;
 };

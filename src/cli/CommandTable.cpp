@@ -21,12 +21,16 @@ const std::vector<CliCommand> &CommandTable::commands()
         {QStringLiteral("reports"),
          QStringLiteral("reports list [--json] | show ID [--json] | pdf ID FILE | delete ID"), runReportsCommand,
          true},
-        {QStringLiteral("remove"), QStringLiteral("remove ID (--all | PATH...)"), runRemoveCommand, true},
+        {QStringLiteral("remove"), QStringLiteral("remove ID (--all | PATH...) [--delete-large]"), runRemoveCommand, true},
         {QStringLiteral("clean"), QStringLiteral("clean list [--json] | clean run ITEM... [--yes]"), runCleanCommand},
         {QStringLiteral("inventory"),
          QStringLiteral("inventory browsers [--json]   every browser, profile and extension\n"
                         "  inventory persistence [--json]   every launch item, its program, code identity and verdict"),
          runInventoryCommand},
+        {QStringLiteral("quarantine"),
+         QStringLiteral("quarantine list [--json] | restore ID [--beside] | delete ID | purge [--older-than DAYS]"),
+         runQuarantineCommand, true},
+        {QStringLiteral("allow"), QStringLiteral("allow list [--json] | add PATH | remove PATH"), runAllowCommand, true},
         {QStringLiteral("data"),
          QStringLiteral("data show [--json]   the detection data in use\n"
                         "  data update [--url URL] [--allow-downgrade]   fetch newer signed detection data\n"

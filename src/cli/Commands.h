@@ -11,4 +11,6 @@ int runReportsCommand(CliContext &context);       // ReportsCommand.cpp
 int runRemoveCommand(CliContext &context);        // RemoveCommand.cpp
 int runCleanCommand(CliContext &context);         // CleanCommand.cpp
 int runInventoryCommand(CliContext &context);     // InventoryCommand.cpp
+int runQuarantineCommand(CliContext &context);    // QuarantineCommand.cpp
+int runAllowCommand(CliContext &context);         // AllowCommand.cpp
 int runDataCommand(CliContext &context);          // DataCommand.cpp

@@ -4,12 +4,13 @@
 #include "core/PreferenceKeys.h"
 #include "platform/Platform.h"
 #include "remedy/OutcomeDisplay.h"
+#include "remedy/QuarantineVault.h"
 #include "reports/ReportListStore.h"
 #include "reports/ReportRemoval.h"
 
 namespace {
 
-const QString kUsage = QStringLiteral("usage: remove ID (--all | PATH...)");
+const QString kUsage = QStringLiteral("usage: remove ID (--all | PATH...) [--delete-large]");
 
 ReportPtr storedReport(Platform &platform, const QString &reportId)
 {
@@ -39,9 +40,13 @@ int runRemoveCommand(CliContext &context)
 {
     QCommandLineParser parser;
     parser.addOption({QStringLiteral("all"), QStringLiteral("Remove every threat of the report.")});
+    // An item too large for the quarantine is deleted for good only when asked.
+    parser.addOption({QStringLiteral("delete-large"),
+                      QStringLiteral("Delete for good an item too large for the quarantine.")});
     if (!context.parse(parser, kUsage))
         return 2;
     const bool all = parser.isSet(QStringLiteral("all"));
+    const bool deleteLarge = parser.isSet(QStringLiteral("delete-large"));
     const QStringList args = parser.positionalArguments();
     const QStringList paths = args.mid(1);
     if (args.isEmpty() || all == !paths.isEmpty())
@@ -52,6 +57,8 @@ int runRemoveCommand(CliContext &context)
         return context.fail(
             QStringLiteral("no stored report has the id '%1' (see 'sweepling-cli reports list')").arg(args.first()));
     ReportRemoval removal(context.platform());
+    if (removal.removal().vault())
+        removal.removal().vault()->setDeleteLarge(deleteLarge);
     if (const std::optional<QString> elsewhere = removal.otherVolumeText(*report))
         return context.fail(*elsewhere + QStringLiteral(": nothing was removed (see --root)"));
     removal.recheck(report);

@@ -3,6 +3,7 @@
 #include "cli/TerminalText.h"
 #include "platform/MachineFacts.h"
 #include "platform/ScriptedAlerts.h"
+#include "remedy/QuarantineVault.h"
 #include "reports/PDFGenerate.h"
 #include "reports/ReportJson.h"
 #include "reports/Reports.h"
@@ -94,7 +95,10 @@ int writePdf(CliContext &context, const ReportPtr &report, const QString &file)
         return context.fail(QStringLiteral("'%1' is a folder").arg(file));
     const MachineFacts facts = MachineFacts::read(context.platform().volume().loginName());
     QString error;
-    if (!PDFGenerate::createPDF(target.absoluteFilePath(), *report, facts, &error, context.platform().volume().root()))
+    const QHash<QString, QString> vaultStatus =
+        QuarantineVault::forDefaults(context.platform().defaults())->statusesOf(report->reportId());
+    if (!PDFGenerate::createPDF(target.absoluteFilePath(), *report, facts, &error, context.platform().volume().root(),
+                                vaultStatus))
         return context.fail(QStringLiteral("could not write the PDF report: %1").arg(error));
     context.out() << "Wrote " << TerminalText::escaped(target.absoluteFilePath()) << '\n';
     return 0;

@@ -6,6 +6,8 @@
 namespace {
 const QString kNeverScanned = QStringLiteral("A scan has never been run on your system");
 const QString kPleaseScan = QStringLiteral("Please perform a full system scan to find and remove adware.");
+const QString kThreatsLeft = QStringLiteral("%1 threats from the last scan are still on your Mac");
+const QString kRealTimeOff = QStringLiteral("Real-time protection is off");
 } // namespace
 
 DashboardStatus::DashboardStatus(AccessController *access, const Preferences &preferences, QObject *parent)
@@ -26,6 +28,8 @@ void DashboardStatus::refresh()
     m_isScanLast3Days = false;
     m_isTodayScan = false;
     m_days = 0;
+    m_threatsOnDisk = 0;
+    m_realTimeOn = m_realTimeProbe ? m_realTimeProbe() : true;
     m_userDirAccessible = m_accessProbe ? m_accessProbe() : m_access && m_access->isUserAccessible();
     const QDateTime last = m_preferences.date(Preferences::Key::kLastScanDate);
     if (!m_userDirAccessible) {
@@ -41,24 +45,34 @@ void DashboardStatus::refresh()
             m_situation = Situation::ThisRun;
         else
             m_situation = m_isScanLast3Days ? Situation::Recent : Situation::DaysAgo;
+        // Only a scan has threats to look for again.
+        m_threatsOnDisk = m_threatsOnDiskProbe ? qMax<qsizetype>(0, m_threatsOnDiskProbe()) : 0;
     }
     Q_EMIT changed();
 }
 
 QString DashboardStatus::attentionText() const
 {
+    // What is most wrong speaks first: no scan at all, threats left on disk,
+    // a scan too old, real-time protection off.
     switch (m_situation) {
     case Situation::NoAccess:
     case Situation::NeverScanned:
         return kNeverScanned;
     case Situation::Recent:
-        return kPleaseScan;
     case Situation::DaysAgo:
-        return QStringLiteral("A scan has not been run on your system for %1 days").arg(m_days);
     case Situation::ThisRun:
         break;
     }
-    // A scan of this run leaves the red box's text as it was.
+    if (m_threatsOnDisk > 0)
+        return kThreatsLeft.arg(m_threatsOnDisk);
+    if (m_situation == Situation::Recent)
+        return kPleaseScan;
+    if (m_situation == Situation::DaysAgo)
+        return QStringLiteral("A scan has not been run on your system for %1 days").arg(m_days);
+    if (!m_realTimeOn)
+        return kRealTimeOff;
+    // The blue box shows; the red box's text stays as it was.
     return {};
 }
 

@@ -8,12 +8,14 @@ class AccessController;
 class Preferences;
 
 // What the Dashboard and the Scan page say about the user's protection,
-// without a widget: whether the home folder may be read, and when the last
-// scan started compared with now and with this run's start. The pages read
+// without a widget: whether the home folder may be read, when the last scan
+// started compared with now and with this run's start, how many threats of
+// the last scan are still on disk, and whether real-time protection is on.
+// The blue "protected" box shows only when all of it is well. The pages read
 // it after changed() and only draw; refresh() (the Dashboard's
 // `makeAccessibleUIChanges`) is the one place the situation is worked out.
-// The clock and the access probe are injectable, so every situation can be
-// tested at any date. Main thread only.
+// The clock and the probes are injectable, so every situation can be tested
+// at any date. Main thread only.
 class DashboardStatus : public QObject
 {
     Q_OBJECT
@@ -35,6 +37,14 @@ public:
     // Answers whether the home folder may be read in place of the access
     // controller (the screenshot tour shows the situation without access).
     void setAccessProbe(std::function<bool()> probe) { m_accessProbe = std::move(probe); }
+    // Counts the threats of the last scan that are on disk now, allowed
+    // items left out (unset: none). Asked at every refresh, so it re-checks
+    // the report's records and never walks.
+    void setThreatsOnDiskProbe(std::function<qsizetype()> probe) { m_threatsOnDiskProbe = std::move(probe); }
+    const std::function<qsizetype()> &threatsOnDiskProbe() const { return m_threatsOnDiskProbe; }
+    // Answers whether real-time protection is on (unset: on, the setting's
+    // value while it was never stored).
+    void setRealTimeProbe(std::function<bool()> probe) { m_realTimeProbe = std::move(probe); }
     QDateTime now() const;
     QDateTime launchDate() const { return m_launchDate; }
     void setLaunchDate(const QDateTime &date) { m_launchDate = date; }
@@ -50,9 +60,17 @@ public:
     // Whole days since the last scan started (0 when none).
     qint64 daysSinceLastScan() const { return m_days; }
 
-    // The Dashboard: whether the blue box shows, the red box's text and its
-    // button's title.
-    bool isProtectedShown() const { return m_situation == Situation::ThisRun && m_isScanLast3Days; }
+    // Threats of the last scan on disk at the last refresh.
+    qsizetype threatsOnDisk() const { return m_threatsOnDisk; }
+    bool isRealTimeOn() const { return m_realTimeOn; }
+
+    // The Dashboard: whether the blue box shows (a recent scan of this run,
+    // none of its threats left on disk, real-time protection on), the red
+    // box's text and its button's title.
+    bool isProtectedShown() const
+    {
+        return m_situation == Situation::ThisRun && m_isScanLast3Days && m_threatsOnDisk == 0 && m_realTimeOn;
+    }
     QString attentionText() const;
     QString accessButtonTitle() const;
     // The Scan page's red box: its text ("Potential Threats Detected" after
@@ -67,10 +85,14 @@ private:
     const Preferences &m_preferences;
     std::function<QDateTime()> m_clock;
     std::function<bool()> m_accessProbe;
+    std::function<qsizetype()> m_threatsOnDiskProbe;
+    std::function<bool()> m_realTimeProbe;
     QDateTime m_launchDate;
     Situation m_situation = Situation::NoAccess;
     bool m_userDirAccessible = false;
     bool m_isScanLast3Days = false;
     bool m_isTodayScan = false;
     qint64 m_days = 0;
+    qsizetype m_threatsOnDisk = 0;
+    bool m_realTimeOn = true;
 };

@@ -22,6 +22,11 @@ inline const QString ScheduleDate = QStringLiteral("ScheduleDate");
 inline const QString kIsRunOnStart = QStringLiteral("kIsRunOnStart");
 inline const QString kIsDockIcon = QStringLiteral("kIsDockIcon");
 inline const QString RealTimeScanONOFF = QStringLiteral("RealTimeScanONOFF");
+// The quarantine: the largest item it takes (bytes), how many days an item
+// is kept, and the most it holds (bytes).
+inline const QString kQuarantineItemLimit = QStringLiteral("kQuarantineItemLimit");
+inline const QString kQuarantineMaxAgeDays = QStringLiteral("kQuarantineMaxAgeDays");
+inline const QString kQuarantineMaxTotal = QStringLiteral("kQuarantineMaxTotal");
 // Address of the remote text file behind "SandboxingDone".
 inline const QString SandboxingURL = QStringLiteral("SandboxingURL");
 // Address of the detection data update manifest (empty: the built-in one).

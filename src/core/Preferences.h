@@ -40,6 +40,9 @@ public:
         kIsRunOnStart,
         kIsDockIcon,
         RealTimeScanONOFF,
+        kQuarantineItemLimit,
+        kQuarantineMaxAgeDays,
+        kQuarantineMaxTotal,
         DetectionDataUpdateURL,
     };
     Q_ENUM(Key)

@@ -264,6 +264,11 @@ int ItemRemover::unlinkEntry(int folder, const char *name, int flags)
     return ::unlinkat(folder, name, flags);
 }
 
+int ItemRemover::renameEntry(int fromFolder, const char *from, int toFolder, const char *to)
+{
+    return ::renameat2(fromFolder, from, toFolder, to, RENAME_NOREPLACE);
+}
+
 bool ItemRemover::removeItemAtPath(const QString &path, QString *error)
 {
     const Outcome outcome = removeItem(path);
@@ -274,38 +279,67 @@ bool ItemRemover::removeItemAtPath(const QString &path, QString *error)
 
 ItemRemover::Outcome ItemRemover::removeItem(const QString &path, const std::optional<ItemIdentity> &identity)
 {
+    const Located item = locate(path, identity);
+    if (item.parent < 0)
+        return item.outcome;
+    const Outcome outcome = removeLocated(item, path);
+    ::close(item.parent);
+    return outcome;
+}
+
+ItemRemover::Located ItemRemover::locate(const QString &path, const std::optional<ItemIdentity> &identity)
+{
+    Located item;
     const QByteArray where = FileName::encode(path);
-    if (AnchoredPath::hasDotComponent(path))
-        return notRemoved(where, QStringLiteral("the path holds a \".\" or \"..\" component and is never removed"));
+    if (AnchoredPath::hasDotComponent(path)) {
+        item.outcome = notRemoved(where, QStringLiteral("the path holds a \".\" or \"..\" component and is never removed"));
+        return item;
+    }
     const QString cleaned = QDir::cleanPath(path);
-    if (const std::optional<QString> why = refusal(cleaned))
-        return notRemoved(where, *why);
+    if (const std::optional<QString> why = refusal(cleaned)) {
+        item.outcome = notRemoved(where, *why);
+        return item;
+    }
     QByteArray leaf;
     int parent = AnchoredPath::openParentWithoutLinks(m_anchor, cleaned, &leaf);
     if (parent < 0 && errno == ELOOP) {
         // Cleaning takes no link at all; removal only those the scan went through.
-        if (!m_linksOnTheWay)
-            return notRemoved(where, QStringLiteral("a folder on the way is a link, left in place"));
-        Outcome outcome;
-        parent = parentThroughRecordedLinks(cleaned, identity, &leaf, &outcome);
+        if (!m_linksOnTheWay) {
+            item.outcome = notRemoved(where, QStringLiteral("a folder on the way is a link, left in place"));
+            return item;
+        }
+        parent = parentThroughRecordedLinks(cleaned, identity, &leaf, &item.outcome);
         if (parent < 0)
-            return outcome;
+            return item;
     } else if (parent < 0) {
-        return outcomeWithoutParent(where, errno);
+        item.outcome = outcomeWithoutParent(where, errno);
+        return item;
     }
-    const FileDescriptor owned(parent);
-    Outcome outcome;
     struct stat info;
+    std::optional<QString> resolved;
     if (leaf.isEmpty()) {
-        outcome = notRemoved(where, QStringLiteral("the volume root is never removed"));
+        item.outcome = notRemoved(where, QStringLiteral("the volume root is never removed"));
     } else if (::fstatat(parent, leaf.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
-        outcome = errno == ENOENT ? Outcome{} : notRemoved(where, errorText(errno));
+        item.outcome = errno == ENOENT ? Outcome{} : notRemoved(where, errorText(errno));
     } else if (const std::optional<QString> changed = identityMismatch(info, identity)) {
-        outcome = notRemoved(where, *changed);
+        item.outcome = notRemoved(where, *changed);
+    } else if (const std::optional<QString> why = (resolved = AnchoredPath::volumePathOf(parent, leaf, m_anchor))
+                                                      ? ProtectedFolders::reason(*resolved)
+                                                      : std::nullopt) {
+        item.outcome = notRemoved(where, *why + QStringLiteral(" (it really lies at ") + *resolved + u')');
+    } else if (isMountPoint(parent, leaf)) {
+        item.outcome = notRemoved(where, QStringLiteral("a mount point, left in place"));
     } else {
-        outcome = removeFound(parent, leaf, where, info);
+        item.parent = parent;
+        item.leaf = leaf;
+        item.device = info.st_dev;
+        item.inode = info.st_ino;
+        item.mode = info.st_mode;
+        item.outcome = {Result::Removed, {}};
+        return item;
     }
-    return outcome;
+    ::close(parent);
+    return item;
 }
 
 int ItemRemover::parentThroughRecordedLinks(const QString &path, const std::optional<ItemIdentity> &identity,
@@ -354,20 +388,13 @@ std::optional<QString> ItemRemover::identityMismatch(const struct stat &info,
     return std::nullopt;
 }
 
-// The entry is the one to remove: refused when it really lies in a protected
-// folder or is a mount point, else deleted relative to parent.
-ItemRemover::Outcome ItemRemover::removeFound(int parent, const QByteArray &leaf, const QByteArray &where,
-                                              const struct stat &info)
+ItemRemover::Outcome ItemRemover::removeLocated(const Located &item, const QString &path)
 {
-    const std::optional<QString> resolved = AnchoredPath::volumePathOf(parent, leaf, m_anchor);
-    if (const std::optional<QString> why = resolved ? ProtectedFolders::reason(*resolved) : std::nullopt)
-        return notRemoved(where, *why + QStringLiteral(" (it really lies at ") + *resolved + u')');
-    if (isMountPoint(parent, leaf))
-        return notRemoved(where, QStringLiteral("a mount point, left in place"));
-    if (S_ISDIR(info.st_mode))
-        return removeFolder(parent, leaf, where, info);
+    const QByteArray where = FileName::encode(path);
+    if (S_ISDIR(item.mode))
+        return removeFolder(item.parent, item.leaf, where, item.device, item.inode);
     // A file or link: the name in this folder is removed, never followed.
-    if (unlinkEntry(parent, leaf.constData(), 0) != 0 && errno != ENOENT)
+    if (unlinkEntry(item.parent, item.leaf.constData(), 0) != 0 && errno != ENOENT)
         return notRemoved(where, errorText(errno));
     return {Result::Removed, {}};
 }
@@ -385,7 +412,7 @@ ItemRemover::Outcome ItemRemover::outcomeWithoutParent(const QByteArray &where, 
 }
 
 ItemRemover::Outcome ItemRemover::removeFolder(int parent, const QByteArray &name, const QByteArray &where,
-                                               const struct stat &found)
+                                               quint64 device, quint64 inode)
 {
     Failures failures;
     const int fd = ::openat(parent, name.constData(), kFolderFlags);
@@ -395,7 +422,7 @@ ItemRemover::Outcome ItemRemover::removeFolder(int parent, const QByteArray &nam
     } else if (::fstat(fd, &info) != 0) {
         failures.note(where, errno);
         ::close(fd);
-    } else if (info.st_dev != found.st_dev || info.st_ino != found.st_ino) {
+    } else if (quint64(info.st_dev) != device || quint64(info.st_ino) != inode) {
         // Swapped for another folder between the check and the opening.
         ::close(fd);
         return notRemoved(where, changedText() + QStringLiteral(" (replaced while it was removed)"));

@@ -74,7 +74,36 @@ public:
     // when nothing was there); otherwise error receives the reason.
     bool removeItemAtPath(const QString &path, QString *error = nullptr);
 
+    // The item at path, opened and checked the way removal opens and checks
+    // it (its path, protected folders, the links on the way, the identity the
+    // scan recorded, mount points) without touching it: the quarantine takes
+    // items through it. parent (the caller's to close) is -1 unless the item
+    // is there and may go; outcome then says why not (Absent: nothing there).
+    struct Located
+    {
+        int parent = -1;
+        QByteArray leaf;
+        quint64 device = 0;
+        quint64 inode = 0;
+        quint32 mode = 0;
+        Outcome outcome;
+    };
+    Located locate(const QString &path, const std::optional<ItemIdentity> &identity = std::nullopt);
+    // Deletes a located item relative to its open folder (path is for the
+    // messages only).
+    Outcome removeLocated(const Located &item, const QString &path);
+
+    // Moves a located item into folder under name (never over anything
+    // there): 0, or -1 with errno set (EXDEV: another file system).
+    int moveLocated(const Located &item, int folder, const QByteArray &name)
+    {
+        return renameEntry(item.parent, item.leaf.constData(), folder, name.constData());
+    }
+
 protected:
+    // renameat2(2) with RENAME_NOREPLACE: the single place that moves an
+    // item of the volume away (into the quarantine).
+    virtual int renameEntry(int fromFolder, const char *from, int toFolder, const char *to);
     // unlinkat(2): flags 0 for a file or link, AT_REMOVEDIR for an empty
     // folder.
     virtual int unlinkEntry(int folder, const char *name, int flags);
@@ -90,8 +119,7 @@ private:
                                    QByteArray *leaf, Outcome *outcome) const;
     // Why the entry described by info is not the one the scan found, if so.
     std::optional<QString> identityMismatch(const struct stat &info, const std::optional<ItemIdentity> &identity) const;
-    Outcome removeFound(int parent, const QByteArray &leaf, const QByteArray &where, const struct stat &info);
-    Outcome removeFolder(int parent, const QByteArray &name, const QByteArray &where, const struct stat &found);
+    Outcome removeFolder(int parent, const QByteArray &name, const QByteArray &where, quint64 device, quint64 inode);
 
     QString m_anchor;
     Volume m_volume;

@@ -7,7 +7,7 @@
 DirectRemoval::DirectRemoval(Platform &platform, ItemRemover *remover, QObject *parent)
     : QObject(parent)
     , m_platform(platform)
-    , m_removal(std::make_unique<ThreatRemoval>(platform.volume().root()))
+    , m_removal(std::make_unique<ThreatRemoval>(platform))
     , m_fileList(new FileList(platform.notifications(), this))
 {
     m_removal->setRemover(remover);
@@ -31,9 +31,12 @@ DirectRemoval::Outcome DirectRemoval::remove(const QList<AdwarePtr> &threats)
     if (!outcome.failed.isEmpty()) {
         m_fileList->beginSheet();
         QList<QUrl> urls;
-        for (const AdwarePtr &adware : std::as_const(outcome.failed))
+        QStringList reasons;
+        for (const AdwarePtr &adware : std::as_const(outcome.failed)) {
             urls.append(adware->url());
-        m_fileList->addObjects(urls);
+            reasons.append(m_removal->failureReason(*adware));
+        }
+        m_fileList->addObjects(urls, reasons);
     }
     return outcome;
 }

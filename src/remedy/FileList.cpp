@@ -12,15 +12,19 @@ FileList::FileList(NotificationCenter &notifications, QObject *parent)
     Log::line(QStringLiteral("created"));
 }
 
-void FileList::addObjects(const QList<QUrl> &urls)
+void FileList::addObjects(const QList<QUrl> &urls, const QStringList &reasons)
 {
-    m_urls.append(urls);
+    for (qsizetype index = 0; index < urls.size(); ++index) {
+        m_urls.append(urls.at(index));
+        m_reasons.append(reasons.value(index));
+    }
     Q_EMIT listChanged();
 }
 
 void FileList::resetListAndMakeList()
 {
     m_urls.clear();
+    m_reasons.clear();
     Q_EMIT listChanged();
 }
 
@@ -38,7 +42,12 @@ void FileList::closeSelfAndReload()
         m_sheetShown = false;
         Q_EMIT sheetShownChanged(false);
     }
-    m_urls.removeIf([this](const QUrl &url) { return !Adware::fileExistsAtPath(url.toLocalFile(), m_volumeRoot); });
+    for (qsizetype index = m_urls.size() - 1; index >= 0; --index) {
+        if (!Adware::fileExistsAtPath(m_urls.at(index).toLocalFile(), m_volumeRoot)) {
+            m_urls.removeAt(index);
+            m_reasons.removeAt(index);
+        }
+    }
     Q_EMIT listChanged();
     m_notifications.post(NotificationNames::listChange);
 }

@@ -9,7 +9,7 @@ class NotificationCenter;
 // The model of the small "FileList" window, shown as a sheet on the main
 // window: a list of file URLs that could not be removed (after a threat
 // removal from a notification card or the application's remove action, or
-// after a clean). Closing it drops the URLs whose files are gone by now and
+// after a clean), each with why, when that is known. Closing it drops the URLs whose files are gone by now and
 // posts "listChange". Made once by its owner and kept; main thread only.
 class FileList : public QObject
 {
@@ -25,7 +25,10 @@ public:
 
     // The list controller's content.
     const QList<QUrl> &urls() const { return m_urls; }
-    void addObjects(const QList<QUrl> &urls);
+    // Why the URL at index could not be removed; empty when not known.
+    QString reasonAt(qsizetype index) const { return m_reasons.value(index); }
+    // reasons, when given, go with urls one by one.
+    void addObjects(const QList<QUrl> &urls, const QStringList &reasons = QStringList());
     // Empties the list.
     void resetListAndMakeList();
 
@@ -43,6 +46,7 @@ private:
     NotificationCenter &m_notifications;
     QString m_volumeRoot;
     QList<QUrl> m_urls;
+    QStringList m_reasons; // one per URL
     bool m_isReport = false;
     bool m_sheetShown = false;
 };

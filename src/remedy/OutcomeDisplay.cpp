@@ -1,17 +1,20 @@
 #include "remedy/OutcomeDisplay.h"
 
-OutcomeDisplay::Summary OutcomeDisplay::summary(qsizetype failed, const QString &failedFormat,
+OutcomeDisplay::Summary OutcomeDisplay::summary(qsizetype failed, qsizetype leftAlone, const QString &failedFormat,
                                                 const QString &successText)
 {
     Summary summary;
-    summary.failed = failed;
-    if (failed > 0) {
-        summary.resultText = formatCount(failedFormat, failed);
-        summary.threatInfo = failed == 1 ? QStringLiteral("One Threat Remaining")
-                                         : QStringLiteral("Multiple Threats Remaining");
+    summary.failed = qMax<qsizetype>(0, failed);
+    summary.remaining = summary.failed + qMax<qsizetype>(0, leftAlone);
+    if (summary.remaining > 0) {
+        if (summary.failed > 0) {
+            summary.resultText = formatCount(failedFormat, summary.failed);
+            summary.baselineOffset = 2;
+        }
+        summary.threatInfo = summary.remaining == 1 ? QStringLiteral("One Threat Remaining")
+                                                    : QStringLiteral("Multiple Threats Remaining");
         summary.backgroundImage = QStringLiteral("report_bg");
         summary.statusImage = QStringLiteral("icn_white");
-        summary.baselineOffset = 2;
     } else {
         summary.resultText = successText;
         summary.threatInfo = QStringLiteral("All threats are Removed");

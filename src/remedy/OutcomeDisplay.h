@@ -16,6 +16,7 @@ public:
     struct Summary
     {
         qsizetype failed = 0;
+        qsizetype remaining = 0;  // failed + left alone
         QString resultText;       // "2 Failed", "  1 Failed", "Successful" or empty
         QString threatInfo;       // "One Threat Remaining", ...
         QString backgroundImage;  // "report_bg" or "no_threats_bg"
@@ -42,7 +43,12 @@ public:
     // shows an empty text.
     static QString successText() { return QStringLiteral("Successful"); }
 
-    static Summary summary(qsizetype failed, const QString &failedFormat, const QString &successText = QString());
+    // failed threats could not be removed and leftAlone ones were not
+    // selected ("No Action"); both remain on disk, so the remaining-threats
+    // text counts both and "All threats are Removed" needs neither. The
+    // result text counts the failures only.
+    static Summary summary(qsizetype failed, qsizetype leftAlone, const QString &failedFormat,
+                           const QString &successText = QString());
     static Row row(const Adware &adware);
 
     // The format with %lu replaced by the count.

@@ -6,7 +6,7 @@
 ScanRemoval::ScanRemoval(Platform &platform, ItemRemover *remover, QObject *parent)
     : QObject(parent)
     , m_platform(platform)
-    , m_removal(platform.volume().root())
+    , m_removal(platform)
     , m_guard(platform, [this] { return m_arrAdWarePath; })
 {
     m_removal.setRemover(remover);
@@ -88,6 +88,8 @@ void ScanRemoval::reloadThreats()
 
 void ScanRemoval::removeThisAdware(const QList<AdwarePtr> &threats)
 {
+    const ReportPtr report = m_reportToUpdate ? m_reportToUpdate : m_report;
+    m_removal.setReportId(report ? report->reportId() : QString());
     m_removal.removeThisAdware(threats, true);
 }
 
@@ -98,7 +100,8 @@ void ScanRemoval::removeSelectedAndShow(ThreatRemoval::Order order)
     removeThisAdware(m_arrThreats);
     if (m_reportToUpdate)
         m_reportToUpdate->setAdwareList(m_removal.outcomeList(order));
-    m_summary = OutcomeDisplay::summary(m_removal.unDeletedAdware().size(), OutcomeDisplay::spacedFailedFormat());
+    m_summary = OutcomeDisplay::summary(m_removal.unDeletedAdware().size(), m_removal.leftAloneOnDisk(),
+                                        OutcomeDisplay::spacedFailedFormat());
     Q_EMIT threatTableReloaded();
     Q_EMIT summaryChanged(m_summary);
 }

@@ -2,17 +2,29 @@
 
 #include "platform/ItemRemover.h"
 #include "platform/Log.h"
+#include "platform/Platform.h"
 #include "platform/Volume.h"
 #include "remedy/ForcedExtensionRemoval.h"
 #include "remedy/LaunchItemRemoval.h"
 #include "remedy/PersistenceRemoval.h"
+#include "remedy/QuarantineVault.h"
 #include "remedy/SettingReset.h"
 #include "scan/BrowserSettings.h"
+#include "scan/PersistenceSources.h"
+
+#include <algorithm>
 
 ThreatRemoval::ThreatRemoval(const QString &volumeRoot)
-    : m_ownRemover(std::make_unique<ItemRemover>(volumeRoot))
+    : m_volumeRoot(volumeRoot)
+    , m_ownRemover(std::make_unique<ItemRemover>(volumeRoot))
     , m_remover(m_ownRemover.get())
 {
+}
+
+ThreatRemoval::ThreatRemoval(Platform &platform)
+    : ThreatRemoval(platform.volume().root())
+{
+    m_vault = QuarantineVault::forDefaults(platform.defaults());
 }
 
 ThreatRemoval::~ThreatRemoval() = default;
@@ -27,7 +39,19 @@ bool ThreatRemoval::deleteThreat(const Adware &adware)
     const QString path = adware.path();
     // A crontab line, a hook key, or something of the system's trees.
     QString error;
-    if (const std::optional<bool> handled = PersistenceRemoval::remove(m_remover->anchor(), adware, &error)) {
+    std::optional<bool> handled;
+    const QString &key = adware.details().settingKey;
+    const auto removePersistence = [&] {
+        handled = PersistenceRemoval::remove(m_remover->anchor(), adware, &error);
+        return handled.value_or(false);
+    };
+    // A crontab line or a login hook is taken out of its file: the file's
+    // previous content is kept.
+    if (key == PersistenceSources::kCrontabLine || key == QLatin1String("LoginHook") || key == QLatin1String("LogoutHook"))
+        changeFile(adware, removePersistence);
+    else
+        removePersistence();
+    if (handled) {
         if (*handled) {
             m_failureReasons.remove(&adware);
             return true;
@@ -40,7 +64,11 @@ bool ThreatRemoval::deleteThreat(const Adware &adware)
     // inside the file instead.
     if (!adware.details().settingKey.isEmpty() && BrowserSettings::takesFile(path)) {
         const ThreatDetails &details = adware.details();
-        const auto outcome = SettingReset(m_remover->anchor()).reset(path, details.settingKey, details.settingValue);
+        SettingReset::Outcome outcome;
+        changeFile(adware, [&] {
+            outcome = SettingReset(m_remover->anchor()).reset(path, details.settingKey, details.settingValue);
+            return outcome.reset;
+        });
         if (outcome.reset)
             m_failureReasons.remove(&adware);
         else
@@ -63,7 +91,7 @@ bool ThreatRemoval::deleteThreat(const Adware &adware)
         : QStringList();
     // A policy that forced an extension takes the extension along.
     companions += ForcedExtensionRemoval::forcedCopies(m_remover->anchor(), adware);
-    const ItemRemover::Outcome outcome = m_remover->removeItem(path, adware.identity());
+    const ItemRemover::Outcome outcome = takeItem(adware, path, adware.identity());
     if (outcome.result == ItemRemover::Result::NotRemoved) {
         m_failureReasons.insert(&adware, outcome.reason);
         Log::line(QStringLiteral("Could not remove %1 (%2)").arg(path, outcome.reason));
@@ -71,7 +99,7 @@ bool ThreatRemoval::deleteThreat(const Adware &adware)
     }
     QStringList left;
     for (const QString &companion : companions) {
-        const ItemRemover::Outcome taken = m_remover->removeItem(companion);
+        const ItemRemover::Outcome taken = takeItem(adware, companion, std::nullopt);
         if (taken.result == ItemRemover::Result::NotRemoved) {
             Log::line(QStringLiteral("Could not remove %1, started by %2 (%3)").arg(companion, path, taken.reason));
             left.append(companion + QStringLiteral(": ") + taken.reason);
@@ -83,6 +111,29 @@ bool ThreatRemoval::deleteThreat(const Adware &adware)
     }
     m_failureReasons.insert(&adware, QStringLiteral("what it starts was left: ") + left.join(QStringLiteral("; ")));
     return false;
+}
+
+ItemRemover::Outcome ThreatRemoval::takeItem(const Adware &adware, const QString &path,
+                                             const std::optional<ItemIdentity> &identity)
+{
+    if (!m_vault)
+        return m_remover->removeItem(path, identity);
+    const QuarantineVault::Origin origin{m_reportId, adware.name(), adware.infections(), adware.details().reason};
+    return m_vault->take(*m_remover, path, identity, origin).outcome;
+}
+
+bool ThreatRemoval::changeFile(const Adware &adware, const std::function<bool()> &change)
+{
+    if (!m_vault || adware.details().settingKey.isEmpty())
+        return change();
+    const QuarantineVault::Origin origin{m_reportId, adware.name(), adware.infections(), adware.details().reason};
+    // A file that is not there (or not a plain file) has nothing to keep;
+    // the change itself then says what became of the finding.
+    const std::optional<QString> kept = m_vault->keepPrevious(m_remover->anchor(), adware.path(), origin);
+    const bool changed = change();
+    if (kept)
+        m_vault->sealChange(*kept, changed);
+    return changed;
 }
 
 void ThreatRemoval::removeThisAdware(const QList<AdwarePtr> &threats, bool clearNoActionFirst)
@@ -126,6 +177,12 @@ void ThreatRemoval::markNoAction(const AdwarePtr &adware)
         return;
     adware->setIsNoAction(true);
     appendOnce(m_notActionAdware, adware);
+}
+
+qsizetype ThreatRemoval::leftAloneOnDisk() const
+{
+    return std::count_if(m_notActionAdware.cbegin(), m_notActionAdware.cend(),
+                         [this](const AdwarePtr &adware) { return adware->isPresent(m_volumeRoot); });
 }
 
 void ThreatRemoval::emptyLists()

@@ -1,12 +1,16 @@
 #pragma once
 
+#include "platform/ItemRemover.h"
 #include "scan/Adware.h"
 
 #include <QHash>
 #include <QList>
+#include <functional>
 #include <memory>
 
 class ItemRemover;
+class Platform;
+class QuarantineVault;
 
 // The bookkeeping of one page's removals: the Scan page and the Reports page
 // each keep one. It deletes the selected threats for good and sorts every
@@ -22,15 +26,28 @@ public:
 
     // Deletes through an ItemRemover anchored at the volume root.
     explicit ThreatRemoval(const QString &volumeRoot);
+    // The same on the platform's volume, taking items into the quarantine
+    // vault beside the platform's preferences.
+    explicit ThreatRemoval(Platform &platform);
     ~ThreatRemoval();
 
     // Deletes through remover instead (nullptr: the own one again).
     void setRemover(ItemRemover *remover);
     ItemRemover &remover() const { return *m_remover; }
 
+    // From now on removal takes items into the vault instead of deleting
+    // them, and keeps the previous content of files it changes (nullptr:
+    // delete for good again). The report id is recorded with each entry.
+    void setVault(std::shared_ptr<QuarantineVault> vault) { m_vault = std::move(vault); }
+    const std::shared_ptr<QuarantineVault> &vault() const { return m_vault; }
+    void setReportId(const QString &reportId) { m_reportId = reportId; }
+
     const QList<AdwarePtr> &deletedAdware() const { return m_deletedAdware; }
     const QList<AdwarePtr> &unDeletedAdware() const { return m_unDeletedAdware; }
     const QList<AdwarePtr> &notActionAdware() const { return m_notActionAdware; }
+    // The threats left alone that are still on the volume: the ones that
+    // remain (one already gone, say removed earlier, does not).
+    qsizetype leftAloneOnDisk() const;
     qint32 deletedCount() const { return m_deletedCount; }
 
     // Deletes one threat's item, and only the item the scan found there
@@ -60,9 +77,17 @@ public:
     QList<AdwarePtr> outcomeList(Order order) const;
 
 private:
+    // The item at path goes: into the vault when there is one, else for good.
+    ItemRemover::Outcome takeItem(const Adware &adware, const QString &path,
+                                  const std::optional<ItemIdentity> &identity);
+    // A change inside a file, with its previous content kept in the vault.
+    bool changeFile(const Adware &adware, const std::function<bool()> &change);
     static void appendOnce(QList<AdwarePtr> &list, const AdwarePtr &adware, bool *appended = nullptr);
 
+    QString m_volumeRoot;
     std::unique_ptr<ItemRemover> m_ownRemover;
+    std::shared_ptr<QuarantineVault> m_vault;
+    QString m_reportId;
     ItemRemover *m_remover;
     QList<AdwarePtr> m_deletedAdware;
     QList<AdwarePtr> m_unDeletedAdware;

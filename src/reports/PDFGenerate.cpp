@@ -55,7 +55,8 @@ QString PDFGenerate::applicationCacheDirectory()
     return QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
 }
 
-QString PDFGenerate::createPDFFileFor(const ReportPtr &report, const Volume &volume)
+QString PDFGenerate::createPDFFileFor(const ReportPtr &report, const Volume &volume,
+                                      const QHash<QString, QString> &vaultStatus)
 {
     if (!report)
         return {};
@@ -65,11 +66,12 @@ QString PDFGenerate::createPDFFileFor(const ReportPtr &report, const Volume &vol
         return {};
     }
     const QString path = folder + QLatin1Char('/') + fileName();
-    return createPDF(path, *report, MachineFacts::read(volume.loginName()), nullptr, volume.root()) ? path : QString();
+    return createPDF(path, *report, MachineFacts::read(volume.loginName()), nullptr, volume.root(), vaultStatus) ? path : QString();
 }
 
 bool PDFGenerate::createPDF(const QString &path, const AdwareScanReport &report, const MachineFacts &facts,
-                            QString *error, const QString &volumeRoot)
+                            QString *error, const QString &volumeRoot,
+                            const QHash<QString, QString> &vaultStatus)
 {
     const auto fail = [&](const QString &reason) {
         Log::warning(QStringLiteral("Cannot write the PDF report: %1").arg(reason));
@@ -110,7 +112,7 @@ bool PDFGenerate::createPDF(const QString &path, const AdwareScanReport &report,
             return fail(QStringLiteral("%1: the document could not be started").arg(path));
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.setRenderHint(QPainter::Antialiasing);
-        ReportDrawing drawing(writer, painter, report, facts, volumeRoot);
+        ReportDrawing drawing(writer, painter, report, facts, volumeRoot, vaultStatus);
         drawing.draw();
         painter.end();
     }

@@ -2,6 +2,7 @@
 
 #include "scan/AdwareScanReport.h"
 
+#include <QHash>
 #include <QString>
 
 struct MachineFacts;
@@ -26,7 +27,8 @@ public:
     // createPDFFileFor: writes "Report.PDF" in the caches folder, replacing
     // any earlier one, and answers its path (empty when it could not be
     // written). The volume gives the user the report's facts are about.
-    static QString createPDFFileFor(const ReportPtr &report, const Volume &volume);
+    static QString createPDFFileFor(const ReportPtr &report, const Volume &volume,
+                                    const QHash<QString, QString> &vaultStatus = {});
     // The caches folder of the user running the program (never one on the
     // scanned volume, which may be a backup, a disk under inspection or
     // read-only).
@@ -37,8 +39,11 @@ public:
     // read-only: refused); a link at the path is replaced, never followed;
     // anything else there is refused. Each threat's status is looked up
     // inside the volume at volumeRoot ("/" when empty), as removal finds it.
+    // vaultStatus: what the quarantine says of the report's items (path ->
+    // "Quarantined" or "Deleted"), which wins over the file test.
     static bool createPDF(const QString &path, const AdwareScanReport &report, const MachineFacts &facts,
-                          QString *error = nullptr, const QString &volumeRoot = QString());
+                          QString *error = nullptr, const QString &volumeRoot = QString(),
+                          const QHash<QString, QString> &vaultStatus = {});
 
     // Draws the document onto device (a print preview's printer, set to 72
     // dots per inch): A4, no margins, as createPDF draws it. False when the

@@ -66,12 +66,14 @@ QString mediumTimeFormat(const QLocale &locale)
 } // namespace
 
 ReportDrawing::ReportDrawing(QPagedPaintDevice &writer, QPainter &painter, const AdwareScanReport &report,
-                             const MachineFacts &facts, const QString &volumeRoot)
+                             const MachineFacts &facts, const QString &volumeRoot,
+                             const QHash<QString, QString> &vaultStatus)
     : m_writer(writer)
     , m_painter(painter)
     , m_report(report)
     , m_facts(facts)
     , m_volumeRoot(volumeRoot)
+    , m_vaultStatus(vaultStatus)
 {
 }
 
@@ -192,9 +194,11 @@ void ReportDrawing::table()
             pageBreak();
         m_y = int(m_y - h);
         m_tableHeight = int(m_tableHeight + h);
-        // The status is the file test at writing time, not the stored risk.
-        const QString status = Adware::fileExistsAtPath(path, m_volumeRoot) ? QStringLiteral("Not Quarantined")
-                                                               : QStringLiteral("Quarantined");
+        // The status is what the quarantine holds of the item, else the file
+        // test at writing time, not the stored risk.
+        const QString status = m_vaultStatus.contains(path) ? m_vaultStatus.value(path)
+                               : Adware::fileExistsAtPath(path, m_volumeRoot) ? QStringLiteral("Not Quarantined")
+                                                                              : QStringLiteral("Quarantined");
         printRow(false, {shown, adware->infections(), adware->risk(), status}, h);
     }
     frameAndPageNumber();

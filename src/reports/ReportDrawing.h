@@ -4,6 +4,7 @@
 #include "scan/AdwareScanReport.h"
 
 #include <QFont>
+#include <QHash>
 #include <QRectF>
 
 class QPainter;
@@ -30,8 +31,9 @@ public:
 
     // A threat's status is looked up inside the volume at volumeRoot ("/"
     // when empty).
+    // vaultStatus (path -> "Quarantined" or "Deleted") wins over that test.
     ReportDrawing(QPagedPaintDevice &writer, QPainter &painter, const AdwareScanReport &report, const MachineFacts &facts,
-                  const QString &volumeRoot = QString());
+                  const QString &volumeRoot = QString(), const QHash<QString, QString> &vaultStatus = {});
 
     void draw();
 
@@ -73,6 +75,7 @@ private:
     const AdwareScanReport &m_report;
     MachineFacts m_facts;
     QString m_volumeRoot;
+    QHash<QString, QString> m_vaultStatus;
     int m_y = 822;
     int m_pageNumber = 1;
     int m_tableHeight = 0;

@@ -8,7 +8,7 @@
 
 ReportRemoval::ReportRemoval(Platform &platform)
     : m_platform(platform)
-    , m_removal(platform.volume().root())
+    , m_removal(platform)
     , m_guard(platform, [this] { return m_threatPaths; })
 {
 }
@@ -67,6 +67,7 @@ ReportRemoval::Outcome ReportRemoval::removeChecked(const ReportPtr &report)
     QList<AdwarePtr> leftAlone;
     for (const AdwarePtr &adware : std::as_const(report->adwareList()))
         (adware->isChecked() ? checked : leftAlone).append(adware);
+    m_removal.setReportId(report->reportId());
     m_removal.removeThisAdware(checked);
     for (const AdwarePtr &adware : std::as_const(leftAlone))
         m_removal.markNoAction(adware);

@@ -5,6 +5,7 @@
 #include "platform/MainThread.h"
 #include "platform/Platform.h"
 #include "platform/MachineFacts.h"
+#include "remedy/QuarantineVault.h"
 #include "reports/PDFGenerate.h"
 
 #include <QDir>
@@ -18,7 +19,7 @@ Reports::Reports(Platform &platform, QObject *parent)
     : QObject(parent)
     , m_platform(platform)
     , m_store(platform.defaults())
-    , m_removal(platform.volume().root())
+    , m_removal(platform)
     , m_guard(platform, [this] { return m_arrAdwarePath; })
 {
     m_guard.setDeferredRemoval([this] { reloadReportView(); });
@@ -292,8 +293,8 @@ void Reports::applyRemoval(ThreatRemoval::Order order, const QString &failedForm
         m_removal.markNoAction(adware);
     if (m_tempReport)
         m_tempReport->setAdwareList(m_removal.outcomeList(order));
-    m_summary = OutcomeDisplay::summary(m_removal.unDeletedAdware().size(), failedFormat,
-                                        OutcomeDisplay::successText());
+    m_summary = OutcomeDisplay::summary(m_removal.unDeletedAdware().size(), m_removal.leftAloneOnDisk(),
+                                        failedFormat, OutcomeDisplay::successText());
     Q_EMIT summaryChanged(m_summary);
     reloadThreatDetails();
     ChangeSelection();
@@ -311,6 +312,7 @@ void Reports::removeAdwareFromReport()
 
 void Reports::removeThisAdware(const QList<AdwarePtr> &threats)
 {
+    m_removal.setReportId(m_selectedReport ? m_selectedReport->reportId() : QString());
     m_removal.removeThisAdware(threats);
 }
 
@@ -356,7 +358,9 @@ void Reports::makeAndPrintPDF()
 {
     if (!m_selectedReport)
         return;
-    const QString path = PDFGenerate::createPDFFileFor(m_selectedReport, m_platform.volume());
+    const QString path = PDFGenerate::createPDFFileFor(
+        m_selectedReport, m_platform.volume(),
+        m_removal.vault() ? m_removal.vault()->statusesOf(m_selectedReport->reportId()) : QHash<QString, QString>());
     if (!path.isEmpty())
         Q_EMIT printRequested(path);
 }

@@ -26,20 +26,26 @@ bool Adware::fileExistsAtPath(const QString &path, const QString &volumeRoot)
     return AnchoredPath::exists(volumeRoot.isEmpty() ? QStringLiteral("/") : volumeRoot, path);
 }
 
-void Adware::recheckPresence(const QString &volumeRoot)
+bool Adware::isPresent(const QString &volumeRoot) const
 {
-    m_isAvail = fileExistsAtPath(path(), volumeRoot);
+    if (!fileExistsAtPath(path(), volumeRoot))
+        return false;
     // A browser setting finding is there while its file still holds the
     // value seen: once reset (or changed by the user) it is gone, though the
     // file stays. Other one-line or one-key findings (a crontab line, a login
     // hook, a policy) are there while their file is.
-    if (m_isAvail && !m_details.settingKey.isEmpty() && BrowserSettings::takesFile(path())) {
-        const auto bytes = BoundedFile::read(path(), BrowserSettings::kFileBytes);
-        const auto settings = bytes ? BrowserSettings::readBytes(*bytes, path()) : QList<BrowserSetting>();
-        m_isAvail = std::any_of(settings.cbegin(), settings.cend(), [this](const BrowserSetting &setting) {
-            return setting.key == m_details.settingKey && setting.value == m_details.settingValue;
-        });
-    }
+    if (m_details.settingKey.isEmpty() || !BrowserSettings::takesFile(path()))
+        return true;
+    const auto bytes = BoundedFile::read(path(), BrowserSettings::kFileBytes);
+    const auto settings = bytes ? BrowserSettings::readBytes(*bytes, path()) : QList<BrowserSetting>();
+    return std::any_of(settings.cbegin(), settings.cend(), [this](const BrowserSetting &setting) {
+        return setting.key == m_details.settingKey && setting.value == m_details.settingValue;
+    });
+}
+
+void Adware::recheckPresence(const QString &volumeRoot)
+{
+    m_isAvail = isPresent(volumeRoot);
     m_isChecked = m_isAvail;
     m_redGreen = m_isAvail ? NamedColour::black() : NamedColour::grey();
 }

@@ -62,6 +62,9 @@ public:
     void setDetails(const ThreatDetails &details) { m_details = details; }
     void setIdentity(const std::optional<ItemIdentity> &identity) { m_identity = identity; }
 
+    // Whether the item is on disk now, read from the file system without
+    // changing the record (recheckPresence's test).
+    bool isPresent(const QString &volumeRoot = QString()) const;
     // Re-reads presence from the file system and derives isChecked and colour.
     // A setting finding (details().settingKey) is present while its file
     // still holds the value the scan saw.

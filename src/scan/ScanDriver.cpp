@@ -187,6 +187,10 @@ void ScanDriver::adwareScanStart(const ScanRequest &request)
         m_access.checkForHDAccess();
     m_arrAdwareList.clear();
     m_listedPaths.clear();
+    auto allowList = std::make_shared<AllowList>(AllowList::fileNameForSettings(m_platform.defaults().fileName()));
+    allowList->load();
+    m_allowList = std::move(allowList);
+    m_notice.start(++m_scanNumber);
 
     if (request.kind == ScanState::CustomScan && request.folder.isEmpty()) {
         AlertPresenter::FolderRequest request{QStringLiteral("Scan"), QStringLiteral("Select directory to scan"),
@@ -477,6 +481,10 @@ void ScanDriver::addFinding(const QUrl &url, const QString &name, const QString 
     const QString &root = m_platform.volume().root();
     if (!Adware::fileExistsAtPath(url.toLocalFile(), root))
         return;
+    // What the user allowed is not reported while it stays as it was.
+    if (const std::shared_ptr<const AllowList> allowed = m_allowList;
+        allowed && allowed->allows(root, url.toLocalFile(), details))
+        return;
     AdwarePtr adware = Adware::AdwareWithName(name, true, type, size, url, risk.isEmpty() ? kHighRisk : risk);
     adware->setDetails(details);
     // What is there now is what removal may take later, and nothing else.
@@ -494,8 +502,13 @@ void ScanDriver::addFinding(const QUrl &url, const QString &name, const QString 
             m_listedPaths.insert(key);
             m_arrAdwareList.append(adware);
             Q_EMIT threatAdded(adware);
-            m_platform.userNotifier().deliver(QStringLiteral("Sweepling"),
-                                              QStringLiteral("Adware Found: %1").arg(adware->name()));
+            // One notification per scan, updated in place; only its first
+            // showing makes a sound.
+            if (!m_announces || m_announces(*adware)) {
+                m_notice.add(adware->name());
+                m_platform.userNotifier().deliver(QStringLiteral("Sweepling"), m_notice.text(), m_notice.count() == 1,
+                                                  m_notice.tag());
+            }
         }
         post(NotificationNames::UpdateThreat);
     });

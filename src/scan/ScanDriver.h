@@ -2,7 +2,9 @@
 
 #include "core/Preferences.h"
 #include "scan/AdwareScanReport.h"
+#include "scan/AllowList.h"
 #include "scan/ScanHost.h"
+#include "scan/ScanNotice.h"
 #include "scan/ScanPhases.h"
 #include "scan/ScanRequest.h"
 
@@ -73,6 +75,11 @@ public:
     // The reason the last Custom Scan was refused, shown to the user; empty
     // when it was not.
     QString refusalReason() const { return m_refusalReason; }
+
+    // Answers whether a threat the scan lists is announced in the scan's
+    // desktop notification (unset: every one). Real-time protection stays
+    // silent about threats it has reported before; allowed ones never speak.
+    void setAnnounces(std::function<bool(const Adware &)> announces) { m_announces = std::move(announces); }
 
     // The one way to start a scan, for every caller; does nothing while one
     // runs or completes.
@@ -174,6 +181,11 @@ private:
 
     QList<AdwarePtr> m_arrAdwareList;
     QSet<QString> m_listedPaths;
+    // The user's allow list as the scan started; only read while it runs.
+    std::shared_ptr<const AllowList> m_allowList;
+    std::function<bool(const Adware &)> m_announces;
+    ScanNotice m_notice;
+    quint64 m_scanNumber = 0;
     ReportPtr m_adwareReport;
     QString m_reportType = QStringLiteral("Quick Scan");
     QString m_lastScanDuration;

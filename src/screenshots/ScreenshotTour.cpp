@@ -1,6 +1,7 @@
 #include "screenshots/ScreenshotTour.h"
 
 #include "app/AppDelegate.h"
+#include "core/DashboardStatus.h"
 #include "core/Preferences.h"
 #include "platform/Log.h"
 #include "platform/Platform.h"
@@ -9,6 +10,7 @@
 #include "remedy/FourceQuitBrowserView.h"
 #include "remedy/ScanRemoval.h"
 #include "reports/Reports.h"
+#include "services/RealTimeScanning.h"
 #include "tools/Tools.h"
 #include "ui/AppDelegateWindow.h"
 #include "ui/AppStyle.h"
@@ -274,7 +276,8 @@ void ScreenshotTour::toolsPage()
     FileList &list = view->fileList();
     list.resetListAndMakeList();
     list.addObjects({QUrl::fromLocalFile(volume.home(QStringLiteral("/Library/Safari/History.db"))),
-                     QUrl::fromLocalFile(volume.home(QStringLiteral("/Library/Caches/com.apple.Safari")))});
+                     QUrl::fromLocalFile(volume.home(QStringLiteral("/Library/Caches/com.apple.Safari")))},
+                    {QStringLiteral("Operation not permitted"), QStringLiteral("changed since the scan")});
     FileListWindow sheet(list, m_delegate.appDelegate().platform().workspace());
     save(&sheet, QStringLiteral("file-list-sheet"));
     sheet.hide();
@@ -300,6 +303,11 @@ void ScreenshotTour::dashboardSituations()
     const QDateTime launch = dashboard->launchDate();
     const QDateTime hourLater = launch.addSecs(3600);
     dashboard->setClock([hourLater] { return hourLater; });
+    // The reports made earlier in the tour left threats on the volume; these
+    // pictures show the situations of the last scan's date alone.
+    DashboardStatus *status = window->status();
+    const auto threatsOnDisk = status->threatsOnDiskProbe();
+    status->setThreatsOnDiskProbe([] { return qsizetype(0); });
     window->showTab(Tab::Dashboard);
     window->finishSlide();
     const QList<QPair<qint64, QString>> situations{{-(5 * 86400 + 3 * 3600), QStringLiteral("dashboard-5-days-ago")},
@@ -314,6 +322,13 @@ void ScreenshotTour::dashboardSituations()
         dashboard->makeAccessibleUIChanges();
         save(window, state);
     }
+    // After the scan of this run, with real-time protection off.
+    RealTimeScanning &realTime = app.realTime();
+    if (realTime.isRealTimeProtectionON()) {
+        realTime.realTimeScanningOnOFMenuBarAction();
+        save(window, QStringLiteral("dashboard-real-time-off"));
+        realTime.realTimeScanningOnOFMenuBarAction();
+    }
     preferences.remove(Preferences::Key::kLastScanDate);
     app.setLastScanTextisRepeat(QStringLiteral("N"));
     dashboard->makeAccessibleUIChanges();
@@ -321,6 +336,10 @@ void ScreenshotTour::dashboardSituations()
     dashboard->setAccessProbe([] { return false; });
     dashboard->makeAccessibleUIChanges();
     save(window, QStringLiteral("dashboard-no-access"));
+    dashboard->setAccessProbe({});
+    dashboard->setClock({});
+    status->setThreatsOnDiskProbe(threatsOnDisk);
+    dashboard->makeAccessibleUIChanges();
 }
 
 // The Scan page while scanning (shown as the driver's steps leave it), and
@@ -361,6 +380,12 @@ void ScreenshotTour::scanPage()
     window->showTab(Tab::Scan);
     window->finishSlide();
     save(window, QStringLiteral("scan-finished-threats"));
+    // The scan's threats are still on the volume: the Dashboard says so.
+    window->showTab(Tab::Dashboard);
+    window->finishSlide();
+    save(window, QStringLiteral("dashboard-threats-remaining"));
+    window->showTab(Tab::Scan);
+    window->finishSlide();
     scan->scanRemoval()->scanEnded({}, nullptr);
     scan->scanRemoval()->scanStarted();
     scan->showScanEnded(true);

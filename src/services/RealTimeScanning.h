@@ -3,8 +3,11 @@
 #include "scan/AdwareScanReport.h"
 #include "core/Preferences.h"
 
+#include <QHash>
 #include <QObject>
 #include <QTimer>
+#include <functional>
+#include <optional>
 
 class Platform;
 class ScanDriver;
@@ -15,10 +18,16 @@ class ScanKindChoice;
 // it was switched on), doing nothing while another scan runs.
 //
 // What a real-time scan finds reaches the user two ways, both on the main
-// thread: every threat the scan adds is posted as one "noteCustom"
+// thread: every new threat the scan adds is posted as one "noteCustom"
 // notification whose object is its Adware record (the card column shows
-// each path once per run), and a finished real-time scan that found threats
-// shows the alert of alertIfThreatDetected().
+// each path once per run), and a finished real-time scan that found new
+// threats shows the alert of alertIfThreatDetected() once.
+//
+// A threat is new unless a scan of this run (of any kind) already listed the
+// same item at the same place: a threat reported before and still there is
+// not news, every 30 minutes, until it changes (the item at the path was
+// replaced) or goes away and comes back. isNews() is what the scan driver's
+// desktop notification asks too.
 //
 // The driver writes the scan kind ("Quick Scan", ...) into the report at
 // completion, so a real-time report is known by the scan it came from.
@@ -54,6 +63,16 @@ public:
 
     QTimer &realTimeScanningTimer() { return m_realTimeScanningTimer; }
 
+    // Whether a threat is worth telling the user about: always for a scan
+    // the user started, and for a real-time scan only when no scan before
+    // listed it as it is now.
+    bool announces(const Adware &adware) const;
+    // Threats the user allows to stay are never news (unset: none is allowed).
+    void setAllowFilter(std::function<bool(const Adware &)> allowed) { m_allowed = std::move(allowed); }
+    bool isNews(const Adware &adware) const;
+    // The new threats of the running (or last) real-time scan.
+    qsizetype newThreats() const { return m_newThreats.size(); }
+
 Q_SIGNALS:
     // The setting changed: the status menu and the Dashboard refresh.
     void statusChanged(bool on);
@@ -66,6 +85,13 @@ private:
     const ScanKindChoice *m_kindChoice = nullptr;
     Preferences m_settings;
     QTimer m_realTimeScanningTimer;
+    static QString keyOf(const Adware &adware);
+
     bool m_scanIsOurs = false;
     ReportPtr m_ownReport;
+    // What the scans of this run listed (by path, and setting for a setting
+    // finding), with the identity of the item they found there.
+    QHash<QString, std::optional<ItemIdentity>> m_reported;
+    QList<AdwarePtr> m_newThreats;
+    std::function<bool(const Adware &)> m_allowed;
 };

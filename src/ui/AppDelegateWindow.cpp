@@ -242,6 +242,16 @@ bool AppDelegateWindow::applicationShouldHandleReopen(bool hasVisibleWindows)
     return false;
 }
 
+void AppDelegateWindow::showScanPage()
+{
+    if (m_notAccessWindow) {
+        bringToFront(m_notAccessWindow);
+        return;
+    }
+    bringToFront(m_window.get());
+    m_window->showTab(Tab::Scan);
+}
+
 void AppDelegateWindow::getHelp()
 {
     m_app.platform().workspace().openURL(HelpLinks::helpPageUrl());

@@ -56,6 +56,9 @@ public:
     // main window, and activates the application. Answers false, as the
     // desktop's own reopen handling then has nothing left to do.
     bool applicationShouldHandleReopen(bool hasVisibleWindows);
+    // The main window to the front on its Scan page ("Show" in a scan's
+    // desktop notification).
+    void showScanPage();
 
     // The Print menu item: writes the open report's PDF and prints it.
     void printReport();

@@ -37,6 +37,11 @@ QVariant FileListModel::data(const QModelIndex &index, int role) const
             return path;
         return {};
     }
+    if (index.column() == Reason) {
+        if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
+            return m_list.reasonAt(index.row());
+        return {};
+    }
     switch (role) {
     case Qt::DisplayRole:
         return QStringLiteral("Show");
@@ -53,7 +58,11 @@ QVariant FileListModel::data(const QModelIndex &index, int role) const
 
 QVariant FileListModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section == Path)
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return {};
+    if (section == Path)
         return QStringLiteral("Path");
+    if (section == Reason)
+        return QStringLiteral("Reason");
     return {};
 }

@@ -5,13 +5,13 @@
 class FileList;
 
 // The "FileList" window's rows as a table over the FileList model: the path
-// of each item that could not be removed, and a cell that shows it in the
-// file manager. Follows the list as it changes; holds nothing of its own.
+// of each item that could not be removed, why (when known), and a cell that
+// shows it in the file manager. Follows the list as it changes; holds nothing of its own.
 class FileListModel : public QAbstractTableModel
 {
     Q_OBJECT
 public:
-    enum Column { Path, Show, ColumnCount };
+    enum Column { Path, Reason, Show, ColumnCount };
 
     explicit FileListModel(const FileList &list, QObject *parent = nullptr);
 

@@ -25,7 +25,7 @@ FileListWindow::FileListWindow(FileList &model, Workspace &workspace, QWidget *p
     setAccessibleName(QStringLiteral("Items not removed"));
     setWindowModality(Qt::WindowModal);
     setStyleSheet(QStringLiteral("#FileList { border: 1px solid palette(mid); }"));
-    resize(560, 320);
+    resize(680, 320);
     m_heading->setObjectName(QStringLiteral("fileListHeading"));
     m_close->setObjectName(QStringLiteral("closeSelfAndReload"));
     m_close->setAccessibleName(QStringLiteral("Close"));
@@ -35,6 +35,8 @@ FileListWindow::FileListWindow(FileList &model, Workspace &workspace, QWidget *p
     m_table->setAlternatingRowColors(false);
     m_table->horizontalHeader()->hide();
     m_table->horizontalHeader()->setSectionResizeMode(FileListModel::Path, QHeaderView::Stretch);
+    m_table->horizontalHeader()->setSectionResizeMode(FileListModel::Reason, QHeaderView::Interactive);
+    m_table->horizontalHeader()->resizeSection(FileListModel::Reason, 180);
     m_table->horizontalHeader()->setSectionResizeMode(FileListModel::Show, QHeaderView::Fixed);
     m_table->horizontalHeader()->resizeSection(FileListModel::Show, 70);
     m_table->setTextElideMode(Qt::ElideMiddle);

@@ -1,6 +1,9 @@
 #include "ui/Images.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QPixmap>
+#include <QSaveFile>
 
 // The resource lives in a static library; naming its initialiser here keeps
 // the linker from dropping it.
@@ -42,4 +45,17 @@ QStringList Images::names()
 QIcon Images::applicationIcon()
 {
     return named(QStringLiteral("sweepling"));
+}
+
+QString Images::applicationIconFile(const QString &folder, int side)
+{
+    if (folder.isEmpty() || !QDir().mkpath(folder))
+        return {};
+    const QString path = QDir(folder).filePath(QStringLiteral("sweepling-%1.png").arg(side));
+    if (QFileInfo(path).isFile())
+        return path;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || !applicationIcon().pixmap(side, side).save(&file, "PNG") || !file.commit())
+        return {};
+    return path;
 }

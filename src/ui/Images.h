@@ -15,4 +15,9 @@ public:
     // Every image the application names, without extension.
     static QStringList names();
     static QIcon applicationIcon();
+    // Writes the application icon as a PNG of side pixels into folder (kept
+    // when it is there already) and answers its path, or nothing when it
+    // could not be written. For those outside the process that need a file:
+    // the desktop's notification service.
+    static QString applicationIconFile(const QString &folder, int side = 128);
 };

@@ -4,6 +4,8 @@
 #include "core/DashboardStatus.h"
 #include "core/NotificationNames.h"
 #include "platform/Platform.h"
+#include "remedy/DirectRemoval.h"
+#include "remedy/ScanRemoval.h"
 #include "ui/AppStyle.h"
 #include "ui/DashboardView.h"
 #include "ui/Images.h"
@@ -69,7 +71,17 @@ MainWindow::~MainWindow() = default;
 
 void MainWindow::wirePages()
 {
+    // The status looks again at the last scan's threats and at real-time
+    // protection at every refresh, and refreshes when either may have changed.
+    m_status->setThreatsOnDiskProbe([this] { return m_app.threatsOnDisk(); });
+    m_status->setRealTimeProbe([this] { return m_app.preferences().isRealTimeProtectionON(); });
+    const auto refreshStatus = [this] { m_status->refresh(); };
+    connect(&m_app.realTime(), &RealTimeScanning::statusChanged, m_status, refreshStatus);
+    connect(&m_app.reportsObj(), &Reports::summaryChanged, m_status, refreshStatus);
+    connect(&m_app.reportsObj(), &Reports::detailTableChanged, m_status, refreshStatus);
+    connect(&m_app.directRemoval(), &DirectRemoval::changeInListRequested, m_status, refreshStatus);
     m_scanObj->setUp(m_app, *m_status);
+    connect(m_scanObj->scanRemoval(), &ScanRemoval::summaryChanged, m_status, refreshStatus);
     m_dashboardObj->setUp(m_app, *m_status);
     connect(this, &MainWindow::tabChanged, m_toolsObj, &ToolsView::tabSelected);
     connect(this, &MainWindow::tabChanged, m_reportsObj, &ReportsView::tabSelected);
@@ -178,8 +190,11 @@ void MainWindow::showTab(Tab tab)
     m_app.platform().notifications().post(NotificationNames::ScanningStatusChange);
     m_app.tabtype = ::tagOf(tab);
     setViewIndex(pageIndexOf(tab));
-    if (tab == Tab::Dashboard)
+    if (tab == Tab::Dashboard) {
         m_app.setLastScanTextisRepeat(QStringLiteral("N"));
+        // Threats removed by hand since leave the status too.
+        m_status->refresh();
+    }
     refreshTabTitles();
     Q_EMIT tabChanged(tab);
 }

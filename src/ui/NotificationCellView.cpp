@@ -114,10 +114,33 @@ void NotificationCellView::setTwoColourLine(QLabel *line, const QString &label, 
                            elided.mid(split).toHtmlEscaped()));
 }
 
+QColor NotificationCellView::opaqueBackground()
+{
+    QColor colour = kBackground;
+    colour.setAlpha(255);
+    return colour;
+}
+
+void NotificationCellView::setOpaque(bool opaque)
+{
+    m_opaque = opaque;
+    setAttribute(Qt::WA_TranslucentBackground, !opaque);
+    setAttribute(Qt::WA_OpaquePaintEvent, opaque);
+    update();
+}
+
 void NotificationCellView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    if (m_opaque) {
+        // Every pixel painted: nothing of the window beneath shows through.
+        painter.fillRect(rect(), opaqueBackground());
+        painter.setPen(QColor(255, 255, 255, 60));
+        painter.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+        Images::applicationIcon().paint(&painter, QRect(10, 14, kIconSize, kIconSize));
+        return;
+    }
     QPainterPath background;
     // A little inside the frame, so that cards stacked edge to edge read apart.
     background.addRoundedRect(QRectF(rect()).adjusted(2.5, 2.5, -2.5, -2.5), kCornerRadius, kCornerRadius);

@@ -3,6 +3,7 @@
 #include "scan/Adware.h"
 
 #include <QPointer>
+#include <QColor>
 #include <QWidget>
 
 class NotificationWindow;
@@ -39,6 +40,10 @@ public:
 
     NotificationWindow *delegate() const { return m_delegate; }
     void setDelegate(NotificationWindow *delegate) { m_delegate = delegate; }
+    // Drawn without see-through edges (no compositor runs).
+    void setOpaque(bool opaque);
+    bool isOpaque() const { return m_opaque; }
+    static QColor opaqueBackground();
 
     // Runs once, kLifetimeMilliseconds after the card has slid in.
     QTimer *lifetimeTimer() const { return m_lifetime; }
@@ -63,4 +68,5 @@ private:
     QPushButton *m_buttonIgnore;
     QPointer<NotificationWindow> m_delegate;
     QTimer *m_lifetime;
+    bool m_opaque = false;
 };

@@ -6,6 +6,7 @@
 #include "platform/NotificationCenter.h"
 #include "remedy/DirectRemoval.h"
 #include "ui/AppDelegateWindow.h"
+#include "ui/Compositing.h"
 #include "ui/MainWindow.h"
 #include "ui/NotificationCellView.h"
 #include "ui/UiTiming.h"
@@ -28,10 +29,8 @@ NotificationWindow::NotificationWindow(NotificationCenter &notifications, QWidge
 {
     setObjectName(QStringLiteral("NotificationWindow"));
     setWindowTitle(QStringLiteral("Sweepling threats"));
-    setAttribute(Qt::WA_TranslucentBackground);
-    setAttribute(Qt::WA_NoSystemBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);
-    setAutoFillBackground(false);
+    setTranslucent(Compositing::isRunning());
     applyColumnFrame();
     // Queued: a poster on another thread still reaches the cards on this one.
     notifications.addObserver(
@@ -41,6 +40,23 @@ NotificationWindow::NotificationWindow(NotificationCenter &notifications, QWidge
 }
 
 NotificationWindow::~NotificationWindow() = default;
+
+void NotificationWindow::setTranslucent(bool translucent)
+{
+    m_translucent = translucent;
+    setAttribute(Qt::WA_TranslucentBackground, translucent);
+    setAttribute(Qt::WA_NoSystemBackground, translucent);
+    // Opaque, what shows between the cards while they slide is the cards'
+    // own colour, never black.
+    setAutoFillBackground(!translucent);
+    if (!translucent) {
+        QPalette colours = palette();
+        colours.setColor(QPalette::Window, NotificationCellView::opaqueBackground());
+        setPalette(colours);
+    }
+    for (NotificationCellView *card : cards())
+        card->setOpaque(!translucent);
+}
 
 QRect NotificationWindow::columnFrame(const QScreen *screen)
 {
@@ -96,6 +112,7 @@ void NotificationWindow::checkForNextNotification()
     auto *card = new NotificationCellView(QRect(kColumnWidth, 0, NotificationCellView::kWidth,
                                                 NotificationCellView::kHeight),
                                           this);
+    card->setOpaque(!m_translucent);
     card->setAdwarea(threat);
     card->setDelegate(this);
     card->setNotificationNumber(s_notificationCounter++);

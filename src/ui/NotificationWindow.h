@@ -48,6 +48,12 @@ public:
     explicit NotificationWindow(NotificationCenter &notifications, QWidget *parent = nullptr);
     ~NotificationWindow() override;
 
+    // Whether the column and its cards are see-through at their edges: only
+    // where a compositor runs (Compositing). Without one a translucent
+    // window is drawn black, so the column is opaque and shaped to its cards.
+    bool isTranslucent() const { return m_translucent; }
+    void setTranslucent(bool translucent);
+
     // The application delegate that removes threats and shows the main
     // window (none: the cards only dismiss).
     void setAppDel(AppDelegateWindow *appDel) { m_appDel = appDel; }
@@ -92,4 +98,5 @@ private:
     bool m_amiation = false;
     QPointer<QAbstractAnimation> m_animation;
     AppDelegateWindow *m_appDel = nullptr;
+    bool m_translucent = false;
 };

@@ -68,8 +68,15 @@ QVariant OutcomeModel::data(const QModelIndex &index, int role) const
     case Status:
         if (role == Qt::DisplayRole)
             return look.status;
+        if (role == Qt::ToolTipRole && look.showButtonVisible && m_reasons)
+            return m_reasons(adware);
         if (role == Qt::ForegroundRole)
             return look.status == QLatin1String("Removed") ? AppStyle::removedText() : AppStyle::failedText();
+        break;
+    case Reason:
+        // Only a failure has a reason; a threat removed or left alone has none.
+        if ((role == Qt::DisplayRole || role == Qt::ToolTipRole) && look.showButtonVisible && m_reasons)
+            return m_reasons(adware);
         break;
     case Infection:
         if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
@@ -98,6 +105,8 @@ QVariant OutcomeModel::headerData(int section, Qt::Orientation orientation, int 
         return QStringLiteral("Path");
     case Status:
         return QStringLiteral("Status");
+    case Reason:
+        return QStringLiteral("Reason");
     case Infection:
         return QStringLiteral("Infection");
     default:

@@ -54,7 +54,8 @@ OutcomePanel::OutcomePanel(const QString &tableName, const QString &tableAccessi
         header->resizeSection(column, 36);
     }
     header->resizeSection(OutcomeModel::Status, 90);
-    header->resizeSection(OutcomeModel::Infection, 160);
+    header->resizeSection(OutcomeModel::Reason, 170);
+    header->resizeSection(OutcomeModel::Infection, 130);
     connect(m_table, &RowTableView::cellClicked, this, [this](int row, int column) {
         if (column == OutcomeModel::Show)
             showIfShowable(row);

@@ -59,7 +59,8 @@ QVariant ReportDetailModel::data(const QModelIndex &index, int role) const
         break;
     case Risk:
         if (role == Qt::DisplayRole)
-            return present ? QStringLiteral("High Risk") : QStringLiteral("Removed");
+            return present ? QStringLiteral("High Risk")
+                           : m_vaultStatus.value(adware->path(), QStringLiteral("Removed"));
         break;
     default:
         break;

@@ -3,6 +3,7 @@
 #include "scan/Adware.h"
 
 #include <QAbstractTableModel>
+#include <QHash>
 
 // The threats of the open report as a table: a check box (whether the threat
 // is selected for removal), its path with what the finding was judged by on
@@ -30,6 +31,9 @@ public:
     // only redraw the rows, so the cursor and the scroll place stay.
     void setThreats(const QList<AdwarePtr> &threats);
     const QList<AdwarePtr> &threats() const { return m_threats; }
+    // What the quarantine holds of the report's items (path -> "Quarantined"
+    // or "Deleted"): a gone item shows that word instead of "Removed".
+    void setVaultStatus(const QHash<QString, QString> &status) { m_vaultStatus = status; }
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -45,4 +49,5 @@ private:
     QVariant pathData(const Adware &adware, int role) const;
 
     QList<AdwarePtr> m_threats;
+    QHash<QString, QString> m_vaultStatus;
 };

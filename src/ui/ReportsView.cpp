@@ -2,11 +2,18 @@
 
 #include "app/AppDelegate.h"
 #include "platform/Platform.h"
+#include "platform/UserDefaults.h"
+#include "remedy/QuarantineVault.h"
+#include "scan/AllowList.h"
+#include "ui/AllowListDialog.h"
+#include "ui/AlwaysIgnoreMenu.h"
 #include "ui/AppDelegateWindow.h"
 #include "ui/ButtonWithSpinner.h"
 #include "ui/HelpLinks.h"
 #include "ui/Images.h"
+#include "ui/OutcomeModel.h"
 #include "ui/OutcomePanel.h"
+#include "ui/QuarantineDialog.h"
 #include "ui/ReportDetailModel.h"
 #include "ui/ReportListModel.h"
 #include "ui/RowTableView.h"
@@ -71,8 +78,21 @@ ReportsView::ReportsView(AppDelegate &app, QWidget *parent)
     scanButton->setAccessibleName(QStringLiteral("Scan now"));
     scanButton->setProperty("primary", true);
     connect(scanButton, &QPushButton::clicked, this, [this, scanButton] { scanStart(scanButton); });
+    // The quarantine's window, with what removal took.
+    QPushButton *quarantine =
+        makeButton(QStringLiteral("showQuarantine"), QStringLiteral("Quarantine"), QStringLiteral("Show the quarantine"));
+    connect(quarantine, &QPushButton::clicked, this, &ReportsView::showQuarantine);
+    QPushButton *allowList =
+        makeButton(QStringLiteral("showAllowList"), QStringLiteral("Allow List"), QStringLiteral("Show the allow list"));
+    connect(allowList, &QPushButton::clicked, this, [this] {
+        AllowListDialog(AllowList::fileNameForSettings(m_app.platform().defaults().fileName()), m_app.platform().alerts(),
+                        this)
+            .exec();
+    });
     auto *bar = new QHBoxLayout;
     bar->addWidget(help);
+    bar->addWidget(quarantine);
+    bar->addWidget(allowList);
     bar->addStretch(1);
     bar->addWidget(scanButton);
     body()->addLayout(bar);
@@ -245,6 +265,8 @@ QWidget *ReportsView::makeDetailTable()
     header->resizeSection(ReportDetailModel::Infection, 150);
     header->resizeSection(ReportDetailModel::Risk, 90);
     connect(m_detailRows, &ReportDetailModel::checkToggled, &m_model, &Reports::checkClicked);
+    new AlwaysIgnoreMenu(m_reportDetailTable, m_app.platform(),
+                         [this](int row) { return m_detailRows->threats().value(row); });
     // A finding with details takes two lines.
     connect(m_detailRows, &QAbstractItemModel::modelReset, this, [this] {
         for (int row = 0; row < m_detailRows->rowCount(); ++row) {
@@ -262,6 +284,8 @@ QWidget *ReportsView::makeAdwareReportBox()
     m_adwareReportBox->setObjectName(QStringLiteral("adwareReportBox"));
     m_outcome = new OutcomePanel(QStringLiteral("adwareReportTable"), QStringLiteral("Outcome of the removal"));
     connect(m_outcome, &OutcomePanel::showRequested, &m_model, &Reports::showAdwareInFileDelegate);
+    m_outcome->model()->setFailureReasons(
+        [this](const Adware &adware) { return m_model.removal().failureReason(adware); });
 
     QPushButton *view = makeButton(QStringLiteral("viewReport"), QStringLiteral("< Back to Report"),
                                    QStringLiteral("Back to the report"));
@@ -339,6 +363,8 @@ void ReportsView::fillDetailHeader(const ReportPtr &report)
 void ReportsView::reloadDetailTable()
 {
     const ReportPtr report = m_model.selectedReport();
+    const std::shared_ptr<QuarantineVault> &vault = m_model.removal().vault();
+    m_detailRows->setVaultStatus(report && vault ? vault->statusesOf(report->reportId()) : QHash<QString, QString>());
     m_detailRows->setThreats(report ? report->adwareList() : QList<AdwarePtr>());
 }
 
@@ -362,4 +388,12 @@ void ReportsView::scanStart(QAbstractButton *sender)
 void ReportsView::wantHelp()
 {
     m_app.platform().workspace().openURL(HelpLinks::helpPageUrl());
+}
+
+void ReportsView::showQuarantine()
+{
+    QuarantineDialog dialog(QuarantineVault::forDefaults(m_app.platform().defaults()), m_app.platform().defaults(),
+                            m_app.platform().alerts(), this);
+    dialog.exec();
+    m_model.reloadReportDates();
 }

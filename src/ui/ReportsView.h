@@ -66,6 +66,8 @@ private:
     void showSummary(const OutcomeDisplay::Summary &summary);
     void scanStart(QAbstractButton *sender);
     void wantHelp();
+    // The Quarantine window, modal; the list is read again once it closes.
+    void showQuarantine();
 
     AppDelegate &m_app;
     Reports &m_model;

@@ -1,5 +1,7 @@
 #include "ui/ScanView.h"
 
+#include "ui/AlwaysIgnoreMenu.h"
+
 #include "app/AppDelegate.h"
 #include "core/DashboardStatus.h"
 #include "platform/Platform.h"
@@ -10,6 +12,7 @@
 #include "ui/CheckCellDelegate.h"
 #include "ui/Images.h"
 #include "ui/MiddleElidedLabel.h"
+#include "ui/OutcomeModel.h"
 #include "ui/OutcomePanel.h"
 #include "ui/SpinnerView.h"
 #include "ui/ThreatListModel.h"
@@ -157,10 +160,13 @@ ScanView::ScanView(QWidget *parent)
     // The threat table.
     QHeaderView *header = m_tblAdwareList->horizontalHeader();
     header->setSectionResizeMode(QHeaderView::Interactive);
-    header->setSectionResizeMode(1, QHeaderView::Stretch);
+    // The path takes what is left, shortened in the middle (the table's
+    // elide mode), so both ends of two similar paths stay readable.
+    header->setSectionResizeMode(ThreatListModel::Path, QHeaderView::Stretch);
     m_tblAdwareList->setColumnWidth(ThreatListModel::Check, 34);
-    m_tblAdwareList->setColumnWidth(ThreatListModel::Infection, 190);
-    m_tblAdwareList->setColumnWidth(ThreatListModel::Risk, 90);
+    m_tblAdwareList->setColumnWidth(ThreatListModel::Name, 190);
+    m_tblAdwareList->setColumnWidth(ThreatListModel::Infection, 130);
+    m_tblAdwareList->setColumnWidth(ThreatListModel::Risk, 80);
     m_tblAdwareList->setColumnWidth(ThreatListModel::Show, 44);
     m_tblAdwareList->setItemDelegateForColumn(ThreatListModel::Check, new CheckCellDelegate(m_tblAdwareList));
     // A finding with details takes two lines.
@@ -235,6 +241,10 @@ void ScanView::setUp(AppDelegate &app, DashboardStatus &status, ItemRemover *rem
     m_status = &status;
     connect(&status, &DashboardStatus::changed, this, &ScanView::showStatus);
     m_scanRemoval = std::make_unique<ScanRemoval>(app.platform(), remover);
+    new AlwaysIgnoreMenu(m_tblAdwareList, app.platform(), [this](int row) { return m_threats->threatAt(row); });
+    m_threats->setVolumeRoot(app.platform().volume().root());
+    m_outcome->model()->setFailureReasons(
+        [removal = m_scanRemoval.get()](const Adware &adware) { return removal->removal().failureReason(adware); });
     ScanDriver *driver = &app.scanDriver();
     m_scanRemoval->setIsScanning([driver] { return driver->isScanning(); });
     connect(m_scanRemoval.get(), &ScanRemoval::quarantineEnabledChanged, this, &ScanView::setQuarantineEnabled);

@@ -1,6 +1,7 @@
 #include "ui/StatusMenu.h"
 
 #include "app/AppDelegate.h"
+#include "core/DashboardStatus.h"
 #include "platform/Log.h"
 #include "platform/Platform.h"
 #include "ui/AppDelegateWindow.h"
@@ -8,6 +9,7 @@
 #include "ui/HelpLinks.h"
 #include "ui/Images.h"
 #include "ui/MainWindow.h"
+#include "ui/TrayIcon.h"
 #include "ui/UiTiming.h"
 
 #include <QAction>
@@ -46,6 +48,11 @@ StatusMenu::StatusMenu(AppDelegateWindow &delegate, QObject *parent)
 
     AppDelegate &app = delegate.appDelegate();
     connect(&app.realTime(), &RealTimeScanning::statusChanged, this, &StatusMenu::refreshStatusDisplay);
+    connect(&app, &AppDelegate::lastScanTextChanged, this, &StatusMenu::refreshTray);
+    if (MainWindow *window = delegate.window())
+        connect(window->status(), &DashboardStatus::changed, this, &StatusMenu::refreshTray);
+    // A new desktop theme may turn the panel light or dark.
+    qApp->installEventFilter(this);
 
     m_trayRetry.setInterval(kTrayRetryMilliseconds);
     connect(&m_trayRetry, &QTimer::timeout, this, [this] {
@@ -94,13 +101,10 @@ void StatusMenu::makeStatusItem()
         }
         return;
     }
-    QIcon icon = Images::named(QStringLiteral("icon1"));
-    // Drawn in the panel's own colour where the desktop supports it.
-    icon.setIsMask(true);
-    m_statusItem = new QSystemTrayIcon(icon, this);
+    m_statusItem = new QSystemTrayIcon(this);
     m_statusItem->setObjectName(QStringLiteral("statusItem"));
-    m_statusItem->setToolTip(QStringLiteral("Sweepling"));
     m_statusItem->setContextMenu(m_menuStatusBar.get());
+    refreshTray();
     // A plain click on the icon opens the main window, as on most Linux panels.
     connect(m_statusItem, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Trigger)
@@ -116,9 +120,30 @@ void StatusMenu::refreshStatusDisplay()
     const bool on = app.realTime().isRealTimeProtectionON();
     m_realTimeItem->setText(app.realTime().statusMenuTitle());
     m_realTimeItem->setChecked(on);
+    refreshTray();
     if (DashboardView *dashboard = m_delegate.dashboardObj())
         dashboard->makeAppChanges();
     applyDockIcon(app.preferences().dockIcon());
+}
+
+void StatusMenu::refreshTray()
+{
+    AppDelegate &app = m_delegate.appDelegate();
+    const DashboardStatus *status = m_delegate.window() ? m_delegate.window()->status() : nullptr;
+    const qsizetype remaining = status ? status->threatsOnDisk() : 0;
+    m_attention = remaining > 0;
+    if (!m_statusItem)
+        return;
+    m_statusItem->setIcon(TrayIcon::icon(TrayIcon::panelColour(), m_attention));
+    m_statusItem->setToolTip(
+        TrayIcon::toolTip(app.realTime().isRealTimeProtectionON(), app.lastScanText(), remaining));
+}
+
+bool StatusMenu::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange)
+        refreshTray();
+    return QObject::eventFilter(watched, event);
 }
 
 void StatusMenu::applyDockIcon(bool shown)

@@ -51,6 +51,10 @@ public:
     // The menu's first item, the Dashboard's switches and the dock icon as
     // the settings say; makes the tray icon when a tray has come.
     void refreshStatusDisplay();
+    // The tray icon's look and tooltip: the panel's colour, the protection
+    // state, the last scan, and the attention badge while threats remain.
+    void refreshTray();
+    bool isAttentionShown() const { return m_attention; }
 
     void seticonShow(bool shown);
     void setStartAtLoginEnabled(bool enabled);
@@ -64,6 +68,9 @@ public:
     void termsofUseAction();
     void openAppWebSiteMenuBarAction();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     QAction *addItem(const QString &name, const QString &title, void (StatusMenu::*action)());
     void makeStatusItem();
@@ -75,4 +82,5 @@ private:
     QAction *m_realTimeItem = nullptr;
     QTimer m_trayRetry;
     int m_trayRetriesLeft = kTrayRetries;
+    bool m_attention = false;
 };

@@ -45,6 +45,16 @@ void ThreatListModel::setCheckable(bool checkable)
         Q_EMIT dataChanged(index(0, Check), index(int(m_threats.size()) - 1, Check));
 }
 
+QString ThreatListModel::shownPath(const QString &path) const
+{
+    QString root = m_volumeRoot;
+    while (root.endsWith(QLatin1Char('/')))
+        root.chop(1);
+    if (root.isEmpty() || !path.startsWith(root + QLatin1Char('/')))
+        return path;
+    return QStringLiteral("\u2026") + path.mid(root.size());
+}
+
 AdwarePtr ThreatListModel::threatAt(int row) const
 {
     return row >= 0 && row < m_threats.size() ? m_threats.at(row) : AdwarePtr();
@@ -86,6 +96,12 @@ QVariant ThreatListModel::data(const QModelIndex &index, int role) const
             return QSize(-1, 44);
         break;
     }
+    case Path:
+        if (role == Qt::DisplayRole)
+            return shownPath(adware->path());
+        if (role == Qt::ToolTipRole || role == Qt::AccessibleTextRole)
+            return adware->path();
+        break;
     case Infection:
         if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
             return adware->infections();
@@ -140,6 +156,8 @@ QVariant ThreatListModel::headerData(int section, Qt::Orientation orientation, i
     switch (section) {
     case Name:
         return QStringLiteral("Threat");
+    case Path:
+        return QStringLiteral("Path");
     case Infection:
         return QStringLiteral("Infection");
     case Risk:

@@ -5,6 +5,7 @@
 #include "platform/Platform.h"
 #include "platform/UserDefaults.h"
 #include "platform/UserStateFolder.h"
+#include "reports/PDFGenerate.h"
 #include "scan/DetectionData.h"
 #include "services/DBusUserNotifier.h"
 #include "ui/AppDelegateWindow.h"
@@ -105,10 +106,20 @@ int main(int argc, char **argv)
     Platform platform(Volume(options->root, options->user), options->settings);
     DetectionData::useStateFolder(UserStateFolder::forSettingsFile(platform.defaults().fileName()));
     platform.setAlerts(std::make_unique<QtAlertPresenter>());
-    platform.setUserNotifier(std::make_unique<DBusUserNotifier>());
+    auto notifier = std::make_unique<DBusUserNotifier>();
+    DBusUserNotifier *desktopNotifier = notifier.get();
+    // The service shows a file of the icon; an icon name would only be
+    // found once the application is installed.
+    const QString icon = Images::applicationIconFile(PDFGenerate::applicationCacheDirectory());
+    if (!icon.isEmpty())
+        notifier->setAppIcon(icon);
+    platform.setUserNotifier(std::move(notifier));
 
     AppDelegate core(platform);
     AppDelegateWindow delegate(core);
+    // "Show" in a scan's notification opens the Scan page.
+    QObject::connect(desktopNotifier, &DBusUserNotifier::showRequested, &delegate,
+                         &AppDelegateWindow::showScanPage);
     delegate.applicationWillFinishLaunching();
     delegate.applicationDidFinishLaunching();
     QObject::connect(&reopen, &ReopenChannel::reopenRequested, &delegate,

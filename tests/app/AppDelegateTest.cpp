@@ -8,6 +8,7 @@
 #include "support/TestPlatform.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -122,4 +123,41 @@ TEST(AppDelegate, StartUpRestoresTheScheduleAndStartsRealTimeScanning)
     EXPECT_TRUE(app.realTime().realTimeScanningTimer().isActive());
     EXPECT_FALSE(app.preferences().runOnStart());
     EXPECT_TRUE(app.preferences().dockIcon());
+}
+
+// The status counts what the last scan found and is still there: each record
+// is looked at again, no walk; allowed items and removed ones do not count.
+TEST(AppDelegate, ThreatsOnDiskRecheckTheLastScansRecordsWithoutAllowedOnes)
+{
+    TestPlatform test;
+    MacVolumeBuilder mac(test.volume());
+    const QString genieo = mac.app(QStringLiteral("/Applications/Genieo.app"), QStringLiteral("com.genieo"));
+    const QString mackeeper = mac.app(QStringLiteral("/Applications/MacKeeper.app"), QStringLiteral("com.mackeeper"));
+    offline(test.platform());
+    test.platform().defaults().setBool(false, RealTimeScanONOFF);
+    AppDelegate app(test.platform());
+    app.applicationWillFinishLaunching();
+    EXPECT_EQ(app.threatsOnDisk(), 0);
+    app.scanDriver().setWholeDiskAccess(false);
+    QSignalSpy finished(&app.scanDriver(), &ScanDriver::scanFinished);
+    app.scanDriver().adwareScanStart({});
+    ASSERT_TRUE(finished.wait(10000));
+    QCoreApplication::processEvents();
+    const qsizetype found = app.lastScanThreats().size();
+    ASSERT_GE(found, 2);
+    EXPECT_EQ(app.threatsOnDisk(), found);
+
+    // Removed by hand since the scan.
+    ASSERT_TRUE(QDir(genieo).removeRecursively());
+    EXPECT_EQ(app.threatsOnDisk(), found - 1);
+    // Allowed to stay.
+    app.setAllowFilter([&mackeeper](const Adware &adware) { return adware.path() == mackeeper; });
+    EXPECT_EQ(app.threatsOnDisk(), found - 2);
+    // The scan's desktop notification leaves allowed items out too.
+    QSignalSpy again(&app.scanDriver(), &ScanDriver::scanFinished);
+    const qsizetype told = test.platform().userNotifier().delivered().size();
+    app.scanDriver().adwareScanStart({});
+    ASSERT_TRUE(again.wait(10000));
+    for (const auto &notice : test.platform().userNotifier().delivered().mid(told))
+        EXPECT_FALSE(notice.informativeText.contains(QStringLiteral("MacKeeper"))) << qPrintable(notice.informativeText);
 }

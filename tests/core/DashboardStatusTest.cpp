@@ -112,3 +112,76 @@ TEST(DashboardStatus, NoAccessOutranksEverythingAndAStoredValueOfTheWrongTypeRea
     EXPECT_EQ(at.after(QByteArray("\\xff\\x00")).situation(), Situation::NeverScanned);
     EXPECT_EQ(changed.size(), 3);
 }
+
+// The blue box after a scan of this run used to show whatever that scan left
+// on disk and whether real-time protection was on or off.
+TEST(DashboardStatus, TheBlueBoxNeedsNoThreatLeftOnDiskAndRealTimeProtectionOn)
+{
+    StatusAt at;
+    qsizetype onDisk = 0;
+    bool realTime = true;
+    int asked = 0;
+    at.status.setThreatsOnDiskProbe([&] {
+        ++asked;
+        return onDisk;
+    });
+    at.status.setRealTimeProbe([&] { return realTime; });
+    const QDateTime thisRun = kLaunch.addSecs(1800);
+
+    EXPECT_TRUE(at.after(thisRun).isProtectedShown());
+    EXPECT_EQ(at.status.attentionText(), QString());
+
+    // Two threats left unticked (or failed, or left by a scheduled scan).
+    onDisk = 2;
+    DashboardStatus &left = at.after(thisRun);
+    EXPECT_FALSE(left.isProtectedShown());
+    EXPECT_EQ(left.threatsOnDisk(), 2);
+    EXPECT_EQ(left.attentionText(), QStringLiteral("2 threats from the last scan are still on your Mac"));
+    EXPECT_EQ(left.accessButtonTitle(), QStringLiteral("Scan Now"));
+
+    // Removed by hand since: the next refresh looks again.
+    onDisk = 0;
+    EXPECT_TRUE(at.after(thisRun).isProtectedShown());
+
+    realTime = false;
+    DashboardStatus &off = at.after(thisRun);
+    EXPECT_FALSE(off.isProtectedShown());
+    EXPECT_FALSE(off.isRealTimeOn());
+    EXPECT_EQ(off.attentionText(), QStringLiteral("Real-time protection is off"));
+
+    // Threats on disk speak before real-time protection.
+    onDisk = 1;
+    EXPECT_EQ(at.after(thisRun).attentionText(), QStringLiteral("1 threats from the last scan are still on your Mac"));
+    EXPECT_GT(asked, 0);
+}
+
+TEST(DashboardStatus, ThreatsLeftByAnEarlierScanSpeakBeforeItsAgeAndNoScanHasNoneToCount)
+{
+    StatusAt at;
+    qsizetype onDisk = 3;
+    int asked = 0;
+    at.status.setThreatsOnDiskProbe([&] {
+        ++asked;
+        return onDisk;
+    });
+    at.status.setRealTimeProbe([] { return false; });
+    EXPECT_EQ(at.after(kLaunch.addDays(-2)).attentionText(),
+              QStringLiteral("3 threats from the last scan are still on your Mac"));
+    EXPECT_EQ(at.after(kLaunch.addDays(-5)).attentionText(),
+              QStringLiteral("3 threats from the last scan are still on your Mac"));
+    onDisk = 0;
+    EXPECT_EQ(at.after(kLaunch.addDays(-5)).attentionText(),
+              QStringLiteral("A scan has not been run on your system for 5 days"));
+    EXPECT_EQ(at.after(kLaunch.addDays(-2)).attentionText(),
+              QStringLiteral("Please perform a full system scan to find and remove adware."));
+
+    // Without a scan (or without access) nothing is looked for.
+    asked = 0;
+    onDisk = 3;
+    EXPECT_EQ(at.after(std::nullopt).attentionText(), QStringLiteral("A scan has never been run on your system"));
+    EXPECT_EQ(at.status.threatsOnDisk(), 0);
+    at.status.setAccessProbe([] { return false; });
+    EXPECT_EQ(at.after(kLaunch.addSecs(1800)).attentionText(),
+              QStringLiteral("A scan has never been run on your system"));
+    EXPECT_EQ(asked, 0);
+}

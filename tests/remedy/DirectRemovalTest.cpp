@@ -61,6 +61,9 @@ TEST_F(DirectRemovalTest, WhatCannotBeRemovedIsListedInTheSheetWithoutTheSuccess
     EXPECT_TRUE(direct.fileList().sheetShown());
     EXPECT_FALSE(direct.fileList().isReport());
     EXPECT_EQ(direct.fileList().urls(), QList<QUrl>{locked->url()});
+    // The list says why: the system's refusal.
+    EXPECT_TRUE(direct.fileList().reasonAt(0).contains(QStringLiteral("not permitted"), Qt::CaseInsensitive))
+        << qPrintable(direct.fileList().reasonAt(0));
 
     // Nothing removed at all: no alert either.
     direct.removeAdwarepressed({});

@@ -47,8 +47,21 @@ TEST_F(ScanRemovalTest, RemovesTheSelectedThreatsAndListsFailedRemovedThenLeftAl
     EXPECT_TRUE(scan.outcomeShown());
     ASSERT_EQ(summaries.count(), 1);
     EXPECT_EQ(scan.summary().resultText, QStringLiteral("  1 Failed"));
-    EXPECT_EQ(scan.summary().threatInfo, QStringLiteral("One Threat Remaining"));
+    // The failure and the threat left alone both remain.
+    EXPECT_EQ(scan.summary().threatInfo, QStringLiteral("Multiple Threats Remaining"));
     EXPECT_EQ(report->adwareCount(), 4u);
+}
+
+TEST_F(ScanRemovalTest, ThreatsLeftUntickedRemainThoughEverySelectedOneWasRemoved)
+{
+    scan.checkBoxAction(2, false);
+    scan.checkBoxAction(3, false);
+    test.alerts().answer(QStringLiteral("Yes"));
+    scan.removeAdwarePressed();
+    EXPECT_TRUE(scan.removal().unDeletedAdware().isEmpty());
+    EXPECT_EQ(scan.summary().resultText, QString());
+    EXPECT_EQ(scan.summary().threatInfo, QStringLiteral("Multiple Threats Remaining"));
+    EXPECT_EQ(scan.summary().backgroundImage, QStringLiteral("report_bg"));
 }
 
 TEST_F(ScanRemovalTest, TwoFailuresReadMultipleThreatsRemaining)

@@ -80,24 +80,46 @@ TEST_F(ThreatRemovalTest, OutcomeListsAreJoinedInTheRequestedOrder)
 
 TEST(OutcomeDisplay, SummaryFollowsTheNumberOfFailures)
 {
-    const auto none = OutcomeDisplay::summary(0, OutcomeDisplay::failedFormat(), OutcomeDisplay::successText());
+    const auto none = OutcomeDisplay::summary(0, 0, OutcomeDisplay::failedFormat(), OutcomeDisplay::successText());
     EXPECT_EQ(none.resultText, QStringLiteral("Successful"));
     EXPECT_EQ(none.threatInfo, QStringLiteral("All threats are Removed"));
     EXPECT_EQ(none.backgroundImage, QStringLiteral("no_threats_bg"));
     EXPECT_EQ(none.statusImage, QStringLiteral("icn_white_check"));
     EXPECT_EQ(none.baselineOffset, 0);
-    EXPECT_EQ(OutcomeDisplay::summary(0, OutcomeDisplay::spacedFailedFormat()).resultText, QString());
+    EXPECT_EQ(OutcomeDisplay::summary(0, 0, OutcomeDisplay::spacedFailedFormat()).resultText, QString());
 
-    const auto one = OutcomeDisplay::summary(1, OutcomeDisplay::spacedFailedFormat());
+    const auto one = OutcomeDisplay::summary(1, 0, OutcomeDisplay::spacedFailedFormat());
     EXPECT_EQ(one.resultText, QStringLiteral("  1 Failed"));
     EXPECT_EQ(one.threatInfo, QStringLiteral("One Threat Remaining"));
     EXPECT_EQ(one.backgroundImage, QStringLiteral("report_bg"));
     EXPECT_EQ(one.statusImage, QStringLiteral("icn_white"));
     EXPECT_EQ(one.baselineOffset, 2);
 
-    const auto two = OutcomeDisplay::summary(2, OutcomeDisplay::failedFormat());
+    const auto two = OutcomeDisplay::summary(2, 0, OutcomeDisplay::failedFormat());
     EXPECT_EQ(two.resultText, QStringLiteral("2 Failed"));
     EXPECT_EQ(two.threatInfo, QStringLiteral("Multiple Threats Remaining"));
+}
+
+// Threats left unticked stay on disk: they remain, and the summary must not
+// call the removal complete.
+TEST(OutcomeDisplay, ThreatsLeftAloneRemainAndAreNeverAllRemoved)
+{
+    const auto twoLeft = OutcomeDisplay::summary(0, 2, OutcomeDisplay::spacedFailedFormat());
+    EXPECT_EQ(twoLeft.threatInfo, QStringLiteral("Multiple Threats Remaining"));
+    EXPECT_EQ(twoLeft.remaining, 2);
+    EXPECT_EQ(twoLeft.resultText, QString());
+    EXPECT_EQ(twoLeft.backgroundImage, QStringLiteral("report_bg"));
+    EXPECT_EQ(twoLeft.statusImage, QStringLiteral("icn_white"));
+
+    // The Reports page says "Successful" only when nothing remains.
+    const auto oneLeft = OutcomeDisplay::summary(0, 1, OutcomeDisplay::failedFormat(), OutcomeDisplay::successText());
+    EXPECT_EQ(oneLeft.threatInfo, QStringLiteral("One Threat Remaining"));
+    EXPECT_EQ(oneLeft.resultText, QString());
+
+    // The result line counts the failures; the remaining text counts both.
+    const auto mixed = OutcomeDisplay::summary(1, 1, OutcomeDisplay::spacedFailedFormat());
+    EXPECT_EQ(mixed.resultText, QStringLiteral("  1 Failed"));
+    EXPECT_EQ(mixed.threatInfo, QStringLiteral("Multiple Threats Remaining"));
 }
 
 TEST(OutcomeDisplay, RowStatusWithNoActionOverridingTheDeletionFlag)

@@ -51,7 +51,8 @@ TEST_F(ReportsRemovalTest, RemovingListsFailedThenRemovedThenLeftAloneWithThePla
     EXPECT_EQ(paths(outcome()), paths({agent, extension, bundle, kept}));
     EXPECT_EQ(statusOf(outcome()), (QStringList{"Failed", "Removed", "Removed", "No Action"}));
     EXPECT_EQ(reports.summary().resultText, QStringLiteral("1 Failed"));
-    EXPECT_EQ(reports.summary().threatInfo, QStringLiteral("One Threat Remaining"));
+    // The failure and the threat left alone both remain.
+    EXPECT_EQ(reports.summary().threatInfo, QStringLiteral("Multiple Threats Remaining"));
     EXPECT_EQ(reports.box(), Reports::Box::Outcome);
     EXPECT_EQ(outcomeTable.count(), 1);
     EXPECT_TRUE(Adware::fileExistsAtPath(kept->path()));

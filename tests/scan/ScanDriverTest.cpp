@@ -91,9 +91,16 @@ TEST_P(ScanDriverTest, QuickScanListsEachFindingOnceAndStoresAReport)
     EXPECT_NE(report->scanDuration(), QStringLiteral("Stopped"));
     EXPECT_EQ(made.size(), 1);
     const auto delivered = test.platform().userNotifier().delivered();
+    // One notification for the scan, updated in place: the same tag, the
+    // first name, then the count of the others; only the first one sounds.
     ASSERT_EQ(delivered.size(), 2);
     EXPECT_EQ(delivered.first().title, QStringLiteral("Sweepling"));
     EXPECT_EQ(delivered.first().informativeText, QStringLiteral("Adware Found: a.plist"));
+    EXPECT_EQ(delivered.last().informativeText, QStringLiteral("Adware Found: a.plist and 1 more"));
+    EXPECT_FALSE(delivered.first().tag.isEmpty());
+    EXPECT_EQ(delivered.last().tag, delivered.first().tag);
+    EXPECT_TRUE(delivered.first().sound);
+    EXPECT_FALSE(delivered.last().sound);
     const QDateTime lastScan =
         UserDefaults(test.settingsFile()).objectForKey(PreferenceKeys::kLastScanDate).toDateTime();
     EXPECT_TRUE(lastScan.isValid());

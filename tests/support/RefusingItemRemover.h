@@ -2,6 +2,7 @@
 
 #include "platform/ItemRemover.h"
 
+#include <QDirIterator>
 #include <QSet>
 #include <cerrno>
 
@@ -28,5 +29,22 @@ protected:
             return -1;
         }
         return ItemRemover::unlinkEntry(folder, name, flags);
+    }
+
+    // A move (into the quarantine) of a refused entry, or of a folder that
+    // holds one, is refused too, as the file system would refuse it.
+    int renameEntry(int fromFolder, const char *from, int toFolder, const char *to) override
+    {
+        const QString path = QStringLiteral("/proc/self/fd/%1/%2").arg(fromFolder).arg(QString::fromLocal8Bit(from));
+        bool refused = refusedNames.contains(QByteArray(from));
+        for (QDirIterator it(path, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                             QDirIterator::Subdirectories);
+             !refused && it.hasNext();)
+            refused = refusedNames.contains(it.nextFileInfo().fileName().toLocal8Bit());
+        if (refused) {
+            errno = EPERM;
+            return -1;
+        }
+        return ItemRemover::renameEntry(fromFolder, from, toFolder, to);
     }
 };

@@ -3,6 +3,7 @@
 #include "remedy/DirectRemoval.h"
 #include "remedy/FileList.h"
 #include "support/MacVolumeBuilder.h"
+#include "ui/Compositing.h"
 #include "ui/FileListWindow.h"
 #include "ui/LaunchedApp.h"
 #include "ui/NotificationCellView.h"
@@ -103,7 +104,8 @@ TEST(NotificationWindow, TheColumnIsAFramelessStripAtTheRightEdgeAndACardCarries
     NotificationWindow *column = f.column();
     ASSERT_NE(column, nullptr);
     EXPECT_TRUE(column->windowFlags() & Qt::FramelessWindowHint);
-    EXPECT_TRUE(column->testAttribute(Qt::WA_TranslucentBackground));
+    // See-through only where a compositor runs (never offscreen).
+    EXPECT_EQ(column->testAttribute(Qt::WA_TranslucentBackground), Compositing::isRunning());
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     EXPECT_EQ(NotificationWindow::columnFrame(QGuiApplication::primaryScreen()),
               QRect(screen.right() + 1 - 350, screen.top() + 24, 350, screen.height() - 24));
@@ -356,7 +358,8 @@ TEST(NotificationWindow, ARealTimeScanWithThreatsEndsInCardsAndThenTheAlert)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !app.test.alerts().requests().isEmpty(); }, 10000));
     const auto request = app.test.alerts().requests().first();
     EXPECT_EQ(request.messageText, QStringLiteral("Alert"));
-    EXPECT_EQ(request.informativeText, QStringLiteral("Potential threat detected"));
+    // The Part's text, then what was found.
+    EXPECT_TRUE(request.informativeText.startsWith(QStringLiteral("Potential threat detected\nAdware Found: ")));
     EXPECT_EQ(request.buttons, (QStringList{QStringLiteral("Ignore"), QStringLiteral("Remove"),
                                             QStringLiteral("Remind Me Later")}));
     EXPECT_TRUE(app.window()->isVisible()); // "Remove"
@@ -381,4 +384,39 @@ TEST(NotificationWindow, ARealTimeScanWithThreatsEndsInCardsAndThenTheAlert)
     EXPECT_FALSE(QFile::exists(removed));
     EXPECT_EQ(app.core->tabtype, 20);
     EXPECT_EQ(list->rowCount(), footprints.size() - 1);
+}
+
+// Without a compositor (offscreen counts as none) the column was a black
+// strip: its see-through parts are drawn black. There it is opaque and every
+// pixel of a card is painted.
+TEST(NotificationWindow, WithoutACompositorTheCardsAreOpaqueToTheirCorners)
+{
+    EXPECT_FALSE(Compositing::isRunningOn(QStringLiteral("offscreen"), true));
+    EXPECT_FALSE(Compositing::isRunningOn(QStringLiteral("minimal"), true));
+    EXPECT_FALSE(Compositing::isRunningOn(QStringLiteral("xcb"), false));
+    EXPECT_TRUE(Compositing::isRunningOn(QStringLiteral("xcb"), true));
+    EXPECT_TRUE(Compositing::isRunningOn(QStringLiteral("wayland"), false));
+
+    Cards f;
+    ASSERT_FALSE(Compositing::isRunning()) << "the tests run offscreen";
+    NotificationWindow *column = f.column();
+    EXPECT_FALSE(column->isTranslucent());
+    EXPECT_FALSE(column->testAttribute(Qt::WA_TranslucentBackground));
+    f.post(f.threat(QStringLiteral("~/Library/LaunchAgents/a.plist")));
+    ASSERT_EQ(column->cards().size(), 1);
+    NotificationCellView *card = column->cards().first();
+    EXPECT_TRUE(card->isOpaque());
+    QImage drawn(card->size(), QImage::Format_ARGB32);
+    drawn.fill(Qt::transparent);
+    card->render(&drawn);
+    for (const QPoint corner : {QPoint(0, 0), QPoint(drawn.width() - 1, 0), QPoint(0, drawn.height() - 1),
+                                QPoint(drawn.width() - 1, drawn.height() - 1), QPoint(3, drawn.height() / 2)})
+        EXPECT_EQ(qAlpha(drawn.pixel(corner)), 255) << corner.x() << "," << corner.y();
+
+    // With a compositor the edges are see-through again.
+    column->setTranslucent(true);
+    EXPECT_FALSE(card->isOpaque());
+    drawn.fill(Qt::transparent);
+    card->render(&drawn);
+    EXPECT_LT(qAlpha(drawn.pixel(0, 0)), 255);
 }

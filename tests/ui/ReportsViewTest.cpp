@@ -190,6 +190,8 @@ TEST_F(ReportsViewTest, OpenRecheckRemoveTwoOfThreeAndSeeTheOutcome)
     EXPECT_FALSE(QFile::exists(files[0]));
     EXPECT_FALSE(QFile::exists(files[2]));
     ASSERT_EQ(view->boxes()->currentWidget(), view->adwareReportBox());
+    // Two removed; the third, left alone, was removed before and is not on
+    // the volume, so nothing remains.
     EXPECT_EQ(label("lblResult")->text(), QStringLiteral("Successful"));
     EXPECT_EQ(label("lblThreatInfo")->text(), QStringLiteral("All threats are Removed"));
     EXPECT_EQ(label("imgAdwareStatus")->property("image").toString(), QStringLiteral("icn_white_check"));

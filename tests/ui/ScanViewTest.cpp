@@ -6,12 +6,15 @@
 #include "ui/BrowserClosePanel.h"
 #include "ui/ButtonWithSpinner.h"
 #include "ui/DashboardView.h"
+#include "ui/AppDelegateWindow.h"
 #include "ui/LaunchedApp.h"
+#include "ui/MainWindow.h"
 #include "ui/MiddleElidedLabel.h"
 #include "ui/ScanProgressDisplay.h"
 #include "ui/OutcomeModel.h"
 #include "ui/OutcomePanel.h"
 #include "ui/ScanView.h"
+#include "ui/StatusMenu.h"
 #include "ui/ThreatListModel.h"
 
 #include <thread>
@@ -133,7 +136,9 @@ TEST(ScanView, QuickScanByClicksListsThreatsThenRemovesTheCheckedOnes)
     EXPECT_TRUE(scan->quarantine()->isVisibleTo(scan));
     EXPECT_TRUE(scan->quarantine()->isEnabled());
     EXPECT_EQ(page.dashboard()->scanBtu()->text(), QStringLiteral("Quick Scan >"));
-    EXPECT_TRUE(page.dashboard()->blueView()->isVisibleTo(page.dashboard()));
+    // The threats found are on disk: the Dashboard does not say "protected".
+    EXPECT_FALSE(page.dashboard()->blueView()->isVisibleTo(page.dashboard()));
+    EXPECT_TRUE(page.dashboard()->redView()->isVisibleTo(page.dashboard()));
 
     // The show button reveals its row's file.
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, scan->threatShowRect(1).center());
@@ -173,7 +178,8 @@ TEST(ScanView, QuickScanByClicksListsThreatsThenRemovesTheCheckedOnes)
     EXPECT_FALSE(outcome->index(1, OutcomeModel::Show).data(OutcomeModel::ShowableRole).toBool());
     EXPECT_FALSE(outcome->index(2, OutcomeModel::Show).data(OutcomeModel::ShowableRole).toBool());
     EXPECT_EQ(scan->lblResult()->text(), QStringLiteral("  1 Failed"));
-    EXPECT_EQ(scan->lblThreatInfo()->text(), QStringLiteral("One Threat Remaining"));
+    // The failure and the threat left alone both remain.
+    EXPECT_EQ(scan->lblThreatInfo()->text(), QStringLiteral("Multiple Threats Remaining"));
     EXPECT_EQ(scan->imgBackReportName(), QStringLiteral("report_bg"));
     EXPECT_EQ(scan->imgAdwareStatusName(), QStringLiteral("icn_white"));
     EXPECT_FALSE(QFileInfo::exists(page.app.host(kThreats[0])));
@@ -438,4 +444,41 @@ TEST(ScanView, AJudgedFindingShowsItsReasonBrowserAndProfileAsASecondLine)
         }
     }
     EXPECT_EQ(judged, 1);
+}
+
+// After removing some threats and leaving others unticked, the Scan page said
+// "All threats are Removed" and the Dashboard showed the blue "protected" box
+// with threats on disk, or with real-time protection off.
+TEST(ScanView, ThreatsLeftBehindKeepTheDashboardRedAndTheTrayAttentive)
+{
+    ScanPage page;
+    ScanView *scan = page.scan();
+    DashboardView *dashboard = page.dashboard();
+    StatusMenu *tray = page.app.delegate->statusMenu();
+    ASSERT_NE(page.runScan(), nullptr);
+    ASSERT_EQ(scan->tblAdwareList()->model()->rowCount(), 3);
+    EXPECT_FALSE(dashboard->blueView()->isVisibleTo(dashboard));
+    EXPECT_EQ(dashboard->textRedView()->text(), QStringLiteral("3 threats from the last scan are still on your Mac"));
+    EXPECT_TRUE(tray->isAttentionShown());
+
+    // Two removed, one left unticked.
+    page.clickCheck(2);
+    page.app.test.alerts().answer(QStringLiteral("Yes"));
+    QTest::mouseClick(scan->quarantine(), Qt::LeftButton);
+    EXPECT_EQ(scan->lblThreatInfo()->text(), QStringLiteral("One Threat Remaining"));
+    EXPECT_NE(scan->imgBackReportName(), QStringLiteral("no_threats_bg"));
+    EXPECT_EQ(dashboard->textRedView()->text(), QStringLiteral("1 threats from the last scan are still on your Mac"));
+    EXPECT_FALSE(dashboard->blueView()->isVisibleTo(dashboard));
+
+    // Removed by hand: with real-time protection off the box stays red and says why.
+    ASSERT_TRUE(QFile::remove(page.app.host(kThreats.at(2))));
+    page.app.window()->showTab(Tab::Dashboard);
+    EXPECT_EQ(dashboard->textRedView()->text(), QStringLiteral("Real-time protection is off"));
+    EXPECT_FALSE(dashboard->blueView()->isVisibleTo(dashboard));
+    EXPECT_FALSE(tray->isAttentionShown());
+
+    // Real-time protection on: now all is well.
+    page.app.core->realTime().realTimeScanningOnOFMenuBarAction();
+    EXPECT_TRUE(dashboard->blueView()->isVisibleTo(dashboard));
+    EXPECT_FALSE(dashboard->redView()->isVisibleTo(dashboard));
 }

@@ -128,6 +128,57 @@ TEST(OutcomeModel, StatusWordsColoursAndShowCellsFollowTheThreat)
     }
 }
 
+// Two findings of one name (two com.genieo.engine.plist) could not be told
+// apart: each row shows its path, whole in the tooltip (the Scan page's
+// table shortens it in the middle).
+TEST(ThreatListModel, EachRowShowsItsPathWholeOnHover)
+{
+    auto user = Adware::AdwareWithName(QStringLiteral("com.genieo.engine.plist"), true, QStringLiteral("Genieo"), 0,
+                                       QUrl::fromLocalFile(QStringLiteral("/Users/a/Library/LaunchAgents/com.genieo.engine.plist")),
+                                       QStringLiteral("High Risk"));
+    auto system = Adware::AdwareWithName(QStringLiteral("com.genieo.engine.plist"), true, QStringLiteral("Genieo"), 0,
+                                         QUrl::fromLocalFile(QStringLiteral("/Library/LaunchDaemons/com.genieo.engine.plist")),
+                                         QStringLiteral("High Risk"));
+    ThreatListModel model;
+    model.reset({user, system});
+    EXPECT_EQ(model.index(0, ThreatListModel::Name).data(), model.index(1, ThreatListModel::Name).data());
+    EXPECT_EQ(model.index(0, ThreatListModel::Path).data().toString(), user->path());
+    EXPECT_EQ(model.index(1, ThreatListModel::Path).data().toString(), system->path());
+    EXPECT_EQ(model.index(1, ThreatListModel::Path).data(Qt::ToolTipRole).toString(), system->path());
+    EXPECT_EQ(model.headerData(ThreatListModel::Path, Qt::Horizontal).toString(), QStringLiteral("Path"));
+
+    // On a volume below a long folder, the folder gives way to what tells
+    // the paths apart; the tooltip keeps the whole host path.
+    model.setVolumeRoot(QStringLiteral("/Users"));
+    EXPECT_EQ(model.index(0, ThreatListModel::Path).data().toString(),
+              QStringLiteral("\u2026/a/Library/LaunchAgents/com.genieo.engine.plist"));
+    EXPECT_EQ(model.index(0, ThreatListModel::Path).data(Qt::ToolTipRole).toString(), user->path());
+    EXPECT_EQ(model.index(1, ThreatListModel::Path).data().toString(), system->path());
+    EXPECT_EQ(model.shownPath(QStringLiteral("/Usersx/y")), QStringLiteral("/Usersx/y"));
+    model.setVolumeRoot(QStringLiteral("/"));
+    EXPECT_EQ(model.index(0, ThreatListModel::Path).data().toString(), user->path());
+}
+
+// A failed removal gave no reason.
+TEST(OutcomeModel, AFailedRowSaysWhyAndTheOthersSayNothing)
+{
+    const QList<AdwarePtr> list = threats(3);
+    list[0]->setIsDeleted(false);
+    list[1]->setIsDeleted(true);
+    list[2]->setIsNoAction(true);
+    OutcomeModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Warning);
+    model.setThreats(list);
+    EXPECT_FALSE(model.index(0, OutcomeModel::Reason).data().isValid());
+    model.setFailureReasons([](const Adware &) { return QStringLiteral("changed since the scan"); });
+    EXPECT_EQ(model.index(0, OutcomeModel::Reason).data().toString(), QStringLiteral("changed since the scan"));
+    EXPECT_EQ(model.index(0, OutcomeModel::Status).data(Qt::ToolTipRole).toString(),
+              QStringLiteral("changed since the scan"));
+    EXPECT_FALSE(model.index(1, OutcomeModel::Reason).data().isValid());
+    EXPECT_FALSE(model.index(2, OutcomeModel::Reason).data().isValid());
+    EXPECT_EQ(model.headerData(OutcomeModel::Reason, Qt::Horizontal).toString(), QStringLiteral("Reason"));
+}
+
 // The tables are real tables to a keyboard and a screen reader.
 TEST(ThreatTableView, ArrowsMoveSpaceTogglesAndAScreenReaderReadsTheCells)
 {
