@@ -40,6 +40,7 @@
 #include <QDateEdit>
 #include <QDateTimeEdit>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -317,7 +318,10 @@ void ScreenshotTour::dashboardSituations()
     // ten seconds in a real run, so the page says one thing.
     AppDelegate &app = m_delegate.appDelegate();
     for (const auto &[offset, state] : situations) {
-        preferences.setValue(Preferences::Key::kLastScanDate, launch.addSecs(offset));
+        // "Last scan" words the date against the real clock: the scan of
+        // this run is dated now, which is after the launch.
+        const QDateTime date = offset > 0 ? QDateTime::currentDateTime() : launch.addSecs(offset);
+        preferences.setValue(Preferences::Key::kLastScanDate, date);
         app.setLastScanTextisRepeat(QStringLiteral("N"));
         dashboard->makeAccessibleUIChanges();
         save(window, state);
@@ -401,14 +405,19 @@ void ScreenshotTour::scanOutcome()
     ScanView *scan = window->scanObj();
     Platform &platform = m_delegate.appDelegate().platform();
     const Volume &volume = platform.volume();
+    window->showTab(Tab::Scan);
+    window->finishSlide();
     QList<AdwarePtr> threats;
     const QList<QPair<QString, QString>> made{
         {QStringLiteral("/Library/LaunchAgents"), QStringLiteral("Genieo")},
         {QStringLiteral("/Library/Internet Plug-Ins"), QStringLiteral("VSearch")},
         {QStringLiteral("/Applications/MacKeeper.app"), QStringLiteral("MacKeeper")}};
-    for (const auto &[path, family] : made)
+    // Threats whose file is gone leave the list: each of them is there.
+    for (const auto &[path, family] : made) {
+        QDir().mkpath(volume.host(path));
         threats.append(Adware::AdwareWithName(QFileInfo(path).fileName(), true, family, 0,
                                               QUrl::fromLocalFile(volume.host(path)), QString()));
+    }
     const ReportPtr report = AdwareScanReport::ScanReportWithAdwareList(
         threats, QDateTime::currentDateTime(), QStringLiteral("12 seconds"), QStringLiteral("Quick Scan"));
     ScanRemoval *removal = scan->scanRemoval();
