@@ -7,7 +7,9 @@
 #include "platform/Log.h"
 #include "platform/Platform.h"
 #include "remedy/DirectRemoval.h"
+#include "scan/AllowList.h"
 
+#include <QFileInfo>
 #include <QTimer>
 
 AppDelegate::AppDelegate(Platform &platform, QObject *parent)
@@ -26,6 +28,7 @@ AppDelegate::AppDelegate(Platform &platform, QObject *parent)
 {
     m_scheduler->setKindChoice(&m_scanKindChoice);
     m_realTime->setKindChoice(&m_scanKindChoice);
+    setAllowFilter(allowListFilter(platform));
     // A scan's desktop notification leaves out what the user allows and
     // what real-time protection has told before.
     m_engine.driver().setAnnounces(
@@ -36,6 +39,30 @@ AppDelegate::AppDelegate(Platform &platform, QObject *parent)
 }
 
 AppDelegate::~AppDelegate() = default;
+
+// The user's allow list, read again whenever its file changes.
+AppDelegate::AllowFilter AppDelegate::allowListFilter(Platform &platform)
+{
+    struct Cache
+    {
+        QDateTime modified;
+        qint64 size = -1;
+        std::optional<AllowList> list;
+    };
+    auto cache = std::make_shared<Cache>();
+    const QString fileName = AllowList::fileNameForSettings(platform.defaults().fileName());
+    const QString root = platform.volume().root();
+    return [cache, fileName, root](const Adware &adware) {
+        const QFileInfo file(fileName);
+        if (!cache->list || file.lastModified() != cache->modified || file.size() != cache->size) {
+            cache->list.emplace(fileName);
+            cache->list->load();
+            cache->modified = file.lastModified();
+            cache->size = file.size();
+        }
+        return cache->list->allows(root, adware.path(), adware.details());
+    };
+}
 
 void AppDelegate::setAllowFilter(AllowFilter filter)
 {

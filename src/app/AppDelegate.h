@@ -51,10 +51,11 @@ public:
     // starts or stops the real-time timer. Run at every launch.
     void applyBackgroundSettings();
 
-    // Answers whether the user allows a threat to stay (an allow list);
-    // allowed threats are left out of the protection status and of the
-    // notices. Unset: none is allowed.
+    // Answers whether the user allows a threat to stay; allowed threats are
+    // left out of the protection status and of the notices. By default the
+    // user's allow list ("Always ignore") answers.
     using AllowFilter = std::function<bool(const Adware &)>;
+    static AllowFilter allowListFilter(Platform &platform);
     void setAllowFilter(AllowFilter filter);
     bool isAllowed(const Adware &adware) const { return m_allowFilter && m_allowFilter(adware); }
     // The threats of the last scan: the running or last finished scan of this

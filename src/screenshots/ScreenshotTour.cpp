@@ -8,10 +8,14 @@
 #include "platform/ScriptedAlerts.h"
 #include "remedy/FileList.h"
 #include "remedy/FourceQuitBrowserView.h"
+#include "remedy/QuarantineVault.h"
 #include "remedy/ScanRemoval.h"
+#include "remedy/ThreatRemoval.h"
 #include "reports/Reports.h"
 #include "services/RealTimeScanning.h"
 #include "tools/Tools.h"
+#include "scan/AllowList.h"
+#include "ui/AllowListDialog.h"
 #include "ui/AppDelegateWindow.h"
 #include "ui/AppStyle.h"
 #include "ui/BrowserClosePanel.h"
@@ -24,6 +28,7 @@
 #include "ui/NotificationCellView.h"
 #include "ui/NotificationWindow.h"
 #include "ui/PrinterChooser.h"
+#include "ui/QuarantineDialog.h"
 #include "ui/QtAlertPresenter.h"
 #include "ui/ReportsView.h"
 #include "ui/RowTableView.h"
@@ -40,6 +45,7 @@
 #include <QDateEdit>
 #include <QDateTimeEdit>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -74,6 +80,7 @@ const QList<ScreenshotTour::Step> &ScreenshotTour::steps()
         {QStringLiteral("scan"), &ScreenshotTour::scanPage},
         {QStringLiteral("outcome"), &ScreenshotTour::scanOutcome},
         {QStringLiteral("cards"), &ScreenshotTour::threatCards},
+        {QStringLiteral("quarantine"), &ScreenshotTour::quarantine},
         {QStringLiteral("real-time"), &ScreenshotTour::realTimeAlert},
         {QStringLiteral("access"), &ScreenshotTour::accessWindow},
     };
@@ -317,7 +324,10 @@ void ScreenshotTour::dashboardSituations()
     // ten seconds in a real run, so the page says one thing.
     AppDelegate &app = m_delegate.appDelegate();
     for (const auto &[offset, state] : situations) {
-        preferences.setValue(Preferences::Key::kLastScanDate, launch.addSecs(offset));
+        // "Last scan" words the date against the real clock: the scan of
+        // this run is dated now, which is after the launch.
+        const QDateTime date = offset > 0 ? QDateTime::currentDateTime() : launch.addSecs(offset);
+        preferences.setValue(Preferences::Key::kLastScanDate, date);
         app.setLastScanTextisRepeat(QStringLiteral("N"));
         dashboard->makeAccessibleUIChanges();
         save(window, state);
@@ -401,14 +411,19 @@ void ScreenshotTour::scanOutcome()
     ScanView *scan = window->scanObj();
     Platform &platform = m_delegate.appDelegate().platform();
     const Volume &volume = platform.volume();
+    window->showTab(Tab::Scan);
+    window->finishSlide();
     QList<AdwarePtr> threats;
     const QList<QPair<QString, QString>> made{
         {QStringLiteral("/Library/LaunchAgents"), QStringLiteral("Genieo")},
         {QStringLiteral("/Library/Internet Plug-Ins"), QStringLiteral("VSearch")},
         {QStringLiteral("/Applications/MacKeeper.app"), QStringLiteral("MacKeeper")}};
-    for (const auto &[path, family] : made)
+    // Threats whose file is gone leave the list: each of them is there.
+    for (const auto &[path, family] : made) {
+        QDir().mkpath(volume.host(path));
         threats.append(Adware::AdwareWithName(QFileInfo(path).fileName(), true, family, 0,
                                               QUrl::fromLocalFile(volume.host(path)), QString()));
+    }
     const ReportPtr report = AdwareScanReport::ScanReportWithAdwareList(
         threats, QDateTime::currentDateTime(), QStringLiteral("12 seconds"), QStringLiteral("Quick Scan"));
     ScanRemoval *removal = scan->scanRemoval();
@@ -429,6 +444,39 @@ void ScreenshotTour::scanOutcome()
     if (BrowserClosePanel *view = scan->browserView())
         save(view, QStringLiteral("browser-close-panel"));
     panel.endSheet();
+}
+
+// The Quarantine window holding two items a removal took, and the Allow
+// List window with one item the user keeps.
+void ScreenshotTour::quarantine()
+{
+    MainWindow *window = m_delegate.window();
+    Platform &platform = m_delegate.appDelegate().platform();
+    const Volume &volume = platform.volume();
+    QList<AdwarePtr> taken;
+    for (const auto &[path, family] : QList<QPair<QString, QString>>{
+             {QStringLiteral("/Applications/Genieo.app"), QStringLiteral("Genieo")},
+             {QStringLiteral("/Library/LaunchAgents/com.genieo.engine.plist"), QStringLiteral("Genieo")}}) {
+        QDir().mkpath(QFileInfo(volume.host(path)).path());
+        taken.append(Adware::AdwareWithName(QFileInfo(path).fileName(), true, family, 0,
+                                            QUrl::fromLocalFile(volume.host(path)), QString()));
+    }
+    ThreatRemoval removal(platform);
+    removal.setReportId(QStringLiteral("0F6A2C1E-5B1D-4C47-9E83-2A6E1D0B7C55"));
+    removal.removeThisAdware(taken, true);
+    QuarantineDialog vault(QuarantineVault::forDefaults(platform.defaults()), platform.defaults(), platform.alerts(),
+                           window);
+    vault.reload();
+    save(&vault, QStringLiteral("quarantine-window"));
+
+    const QString kept = volume.host(QStringLiteral("/Applications/MacKeeper.app"));
+    QDir().mkpath(kept);
+    AllowList list(AllowList::fileNameForSettings(platform.defaults().fileName()));
+    if (!list.addItem(volume.root(), kept))
+        Log::warning(QStringLiteral("Cannot add to the allow list: %1").arg(list.error()));
+    AllowListDialog allowed(list.fileName(), platform.alerts(), window);
+    allowed.reload();
+    save(&allowed, QStringLiteral("allow-list-window"));
 }
 
 // A window with a second one floating over it (the schedule editor under

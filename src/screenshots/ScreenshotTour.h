@@ -53,6 +53,7 @@ private:
     void scanPage();
     void scanOutcome();
     void threatCards();
+    void quarantine();
     void realTimeAlert();
 
     AppDelegateWindow &m_delegate;

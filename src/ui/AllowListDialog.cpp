@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QListView>
 #include <QPushButton>
 #include <QSaveFile>
@@ -40,7 +41,10 @@ AllowListDialog::AllowListDialog(const QString &fileName, AlertPresenter &alerts
     buttons->addWidget(exportButton);
     buttons->addStretch(1);
     buttons->addWidget(close);
+    auto *explanation = new QLabel(QStringLiteral("Scans do not report these items while they stay as they are now. Remove one to have it reported again."), this);
+    explanation->setWordWrap(true);
     auto *layout = new QVBoxLayout(this);
+    layout->addWidget(explanation);
     layout->addWidget(m_view, 1);
     layout->addLayout(buttons);
     connect(m_remove, &QPushButton::clicked, this, &AllowListDialog::removeSelected);

@@ -75,8 +75,17 @@ QVariant OutcomeModel::data(const QModelIndex &index, int role) const
         break;
     case Reason:
         // Only a failure has a reason; a threat removed or left alone has none.
-        if ((role == Qt::DisplayRole || role == Qt::ToolTipRole) && look.showButtonVisible && m_reasons)
-            return m_reasons(adware);
+        if ((role == Qt::DisplayRole || role == Qt::ToolTipRole) && look.showButtonVisible && m_reasons) {
+            // The Path column names the threat: the reason says what happened,
+            // and where inside the threat only when it happened deeper down.
+            const QString reason = m_reasons(adware);
+            const QString own = adware.path() + QStringLiteral(": ");
+            if (role == Qt::DisplayRole && reason.startsWith(own))
+                return reason.mid(own.size());
+            if (role == Qt::DisplayRole && reason.startsWith(adware.path() + QLatin1Char('/')))
+                return QStringLiteral("…") + reason.mid(adware.path().size());
+            return reason;
+        }
         break;
     case Infection:
         if (role == Qt::DisplayRole || role == Qt::ToolTipRole)

@@ -6,6 +6,7 @@
 #include "ui/QuarantineModel.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QPushButton>
@@ -47,7 +48,10 @@ QuarantineDialog::QuarantineDialog(std::shared_ptr<QuarantineVault> vault, UserD
     buttons->addWidget(m_deleteAll);
     buttons->addStretch(1);
     buttons->addWidget(close);
+    auto *explanation = new QLabel(QStringLiteral("Removed items are kept here. Restore puts an item back where it was; Delete removes it for good."), this);
+    explanation->setWordWrap(true);
     auto *layout = new QVBoxLayout(this);
+    layout->addWidget(explanation);
     layout->addWidget(m_table, 1);
     layout->addLayout(buttons);
 

@@ -4,13 +4,17 @@
 #include "core/Preferences.h"
 #include "platform/UserDefaults.h"
 #include "reports/ReportListStore.h"
+#include "scan/AllowList.h"
 #include "support/MacVolumeBuilder.h"
 #include "support/TestPlatform.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace PreferenceKeys;
 
@@ -150,8 +154,19 @@ TEST(AppDelegate, ThreatsOnDiskRecheckTheLastScansRecordsWithoutAllowedOnes)
     // Removed by hand since the scan.
     ASSERT_TRUE(QDir(genieo).removeRecursively());
     EXPECT_EQ(app.threatsOnDisk(), found - 1);
-    // Allowed to stay.
-    app.setAllowFilter([&mackeeper](const Adware &adware) { return adware.path() == mackeeper; });
+    // Allowed to stay ("Always ignore" writes the user's allow list), until
+    // it changes.
+    const AdwarePtr kept = *std::find_if(app.lastScanThreats().cbegin(), app.lastScanThreats().cend(),
+                                         [&mackeeper](const AdwarePtr &adware) { return adware->path() == mackeeper; });
+    AllowList list(AllowList::fileNameForSettings(test.platform().defaults().fileName()));
+    ASSERT_TRUE(list.addThreat(test.volume().root(), *kept)) << qPrintable(list.error());
+    EXPECT_EQ(app.threatsOnDisk(), found - 2);
+    QFile changed(mackeeper + QStringLiteral("/Contents/Info.plist"));
+    ASSERT_TRUE(changed.open(QIODevice::Append));
+    changed.write("<!-- changed -->");
+    changed.close();
+    EXPECT_EQ(app.threatsOnDisk(), found - 1);
+    ASSERT_TRUE(list.addThreat(test.volume().root(), *kept)) << qPrintable(list.error());
     EXPECT_EQ(app.threatsOnDisk(), found - 2);
     // The scan's desktop notification leaves allowed items out too.
     QSignalSpy again(&app.scanDriver(), &ScanDriver::scanFinished);

@@ -177,6 +177,16 @@ TEST(OutcomeModel, AFailedRowSaysWhyAndTheOthersSayNothing)
     EXPECT_FALSE(model.index(1, OutcomeModel::Reason).data().isValid());
     EXPECT_FALSE(model.index(2, OutcomeModel::Reason).data().isValid());
     EXPECT_EQ(model.headerData(OutcomeModel::Reason, Qt::Horizontal).toString(), QStringLiteral("Reason"));
+
+    // The Path column names the threat; its reason drops the path it starts
+    // with, but says where deeper inside a failure happened. The tooltip keeps it whole.
+    const QString own = list[0]->path();
+    QString reason = own + QStringLiteral(": a protected system folder");
+    model.setFailureReasons([&reason](const Adware &) { return reason; });
+    EXPECT_EQ(model.index(0, OutcomeModel::Reason).data().toString(), QStringLiteral("a protected system folder"));
+    EXPECT_EQ(model.index(0, OutcomeModel::Reason).data(Qt::ToolTipRole).toString(), reason);
+    reason = own + QStringLiteral("/Contents/lock: Permission denied");
+    EXPECT_EQ(model.index(0, OutcomeModel::Reason).data().toString(), QStringLiteral("…/Contents/lock: Permission denied"));
 }
 
 // The tables are real tables to a keyboard and a screen reader.
