@@ -10,6 +10,7 @@ packages=(
   dbus
   libplist-dev libplist++-dev libplist-utils
   liblz4-dev
+  libsodium-dev  # signatures of the detection data
   libgtest-dev libgmock-dev libbenchmark-dev
   wamerican  # the word list of bench_signature_words
   poppler-utils fonts-dejavu-core xvfb xauth libxcb1-dev

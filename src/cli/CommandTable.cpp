@@ -31,6 +31,12 @@ const std::vector<CliCommand> &CommandTable::commands()
          QStringLiteral("quarantine list [--json] | restore ID [--beside] | delete ID | purge [--older-than DAYS]"),
          runQuarantineCommand, true},
         {QStringLiteral("allow"), QStringLiteral("allow list [--json] | add PATH | remove PATH"), runAllowCommand, true},
+        {QStringLiteral("data"),
+         QStringLiteral("data show [--json]   the detection data in use\n"
+                        "  data update [--url URL] [--allow-downgrade]   fetch newer signed detection data\n"
+                        "  data import FILE [--signature SIG] [--allow-downgrade]   install a signed bundle (SIG: FILE.sig)\n"
+                        "  data rollback   put back the detection data installed before"),
+         runDataCommand, true},
     };
     return table;
 }

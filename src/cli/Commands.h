@@ -13,3 +13,4 @@ int runCleanCommand(CliContext &context);         // CleanCommand.cpp
 int runInventoryCommand(CliContext &context);     // InventoryCommand.cpp
 int runQuarantineCommand(CliContext &context);    // QuarantineCommand.cpp
 int runAllowCommand(CliContext &context);         // AllowCommand.cpp
+int runDataCommand(CliContext &context);          // DataCommand.cpp

@@ -5,6 +5,8 @@
 #include "core/Preferences.h"
 #include "platform/FileName.h"
 #include "platform/Log.h"
+#include "platform/UserStateFolder.h"
+#include "scan/DetectionData.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -112,6 +114,7 @@ int main(int argc, char **argv)
     Log::setVerbose(options->verbose || qEnvironmentVariableIntValue("SWEEPLING_LOG") != 0);
     Volume volume(options->root, options->user);
     CliContext context(std::make_unique<Platform>(volume, options->settings), options->rest.mid(1));
+    DetectionData::useStateFolder(UserStateFolder::forSettingsFile(context.platform().defaults().fileName()));
     // A preferences file that cannot be parsed or read is left untouched:
     // no command that would read or write it runs.
     const QString settingsError = Preferences(context.platform().defaults()).loadError();

@@ -29,4 +29,6 @@ inline const QString kQuarantineMaxAgeDays = QStringLiteral("kQuarantineMaxAgeDa
 inline const QString kQuarantineMaxTotal = QStringLiteral("kQuarantineMaxTotal");
 // Address of the remote text file behind "SandboxingDone".
 inline const QString SandboxingURL = QStringLiteral("SandboxingURL");
+// Address of the detection data update manifest (empty: the built-in one).
+inline const QString DetectionDataUpdateURL = QStringLiteral("DetectionDataUpdateURL");
 } // namespace PreferenceKeys

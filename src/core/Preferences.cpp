@@ -39,6 +39,8 @@ QList<Preferences::Entry> makeTable()
         {K::kQuarantineItemLimit, kQuarantineItemLimit, T::Integer, qint64(2) << 30},
         {K::kQuarantineMaxAgeDays, kQuarantineMaxAgeDays, T::Integer, qint64(30)},
         {K::kQuarantineMaxTotal, kQuarantineMaxTotal, T::Integer, qint64(5) << 30},
+        // The manifest of detection data updates; empty: the product's site.
+        {K::DetectionDataUpdateURL, DetectionDataUpdateURL, T::String, QString()},
     };
 }
 

@@ -43,6 +43,7 @@ public:
         kQuarantineItemLimit,
         kQuarantineMaxAgeDays,
         kQuarantineMaxTotal,
+        DetectionDataUpdateURL,
     };
     Q_ENUM(Key)
     enum class Type { Bool, Data, Date, Integer, Real, String };

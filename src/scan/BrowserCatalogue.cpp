@@ -1,18 +1,13 @@
 #include "scan/BrowserCatalogue.h"
 
 #include "platform/Log.h"
+#include "scan/DetectionData.h"
 
-#include <QFile>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QUrl>
-
-static void initBrowserCatalogueResource()
-{
-    Q_INIT_RESOURCE(catalogue);
-}
 
 namespace {
 
@@ -119,13 +114,9 @@ BrowserCatalogue BrowserCatalogue::fromJson(const QByteArray &json, const QByteA
 const BrowserCatalogue &BrowserCatalogue::builtIn()
 {
     static const BrowserCatalogue catalogue = [] {
-        initBrowserCatalogueResource();
-        const auto read = [](const QString &path) {
-            QFile file(path);
-            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-        };
-        BrowserCatalogue loaded = fromJson(read(QStringLiteral(":/catalogue/browsers.json")),
-                                           read(QStringLiteral(":/catalogue/unwanted-extensions.json")));
+        const DataBundle &data = DetectionData::inUse();
+        BrowserCatalogue loaded =
+            fromJson(data.section(QStringLiteral("browsers")), data.section(QStringLiteral("unwantedExtensions")));
         for (const QString &error : loaded.errors())
             Log::warning(QStringLiteral("Browser catalogue: %1").arg(error));
         return loaded;

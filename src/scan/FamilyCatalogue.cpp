@@ -1,20 +1,14 @@
 #include "scan/FamilyCatalogue.h"
 
 #include "platform/Log.h"
+#include "scan/DetectionData.h"
 
-#include <QFile>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
 #include <optional>
-
-// The resource lives in a static library: it must be pulled in by name.
-static void initCatalogueResource()
-{
-    Q_INIT_RESOURCE(catalogue);
-}
 
 namespace {
 
@@ -213,12 +207,6 @@ QStringList parseSignatures(const QJsonObject &root, QStringList &errors)
     return signatures;
 }
 
-QByteArray readResource(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 } // namespace
 
 FamilyCatalogue FamilyCatalogue::fromJson(const QByteArray &families, const QByteArray &signatures)
@@ -234,9 +222,9 @@ FamilyCatalogue FamilyCatalogue::fromJson(const QByteArray &families, const QByt
 const FamilyCatalogue &FamilyCatalogue::builtIn()
 {
     static const FamilyCatalogue catalogue = [] {
-        initCatalogueResource();
-        FamilyCatalogue loaded = fromJson(readResource(QStringLiteral(":/catalogue/families.json")),
-                                          readResource(QStringLiteral(":/catalogue/signatures.json")));
+        const DataBundle &data = DetectionData::inUse();
+        FamilyCatalogue loaded =
+            fromJson(data.section(QStringLiteral("families")), data.section(QStringLiteral("signatures")));
         for (const QString &error : loaded.errors())
             Log::warning(QStringLiteral("Family catalogue: %1").arg(error));
         return loaded;

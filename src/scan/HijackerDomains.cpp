@@ -1,8 +1,8 @@
 #include "scan/HijackerDomains.h"
 
 #include "platform/Log.h"
+#include "scan/DetectionData.h"
 
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -23,12 +23,7 @@ QString normalHost(QString host)
 const HijackerDomains &HijackerDomains::builtIn()
 {
     static const HijackerDomains domains = [] {
-        QFile file(QStringLiteral(":/catalogue/hijacker-domains.json"));
-        if (!file.open(QIODevice::ReadOnly)) {
-            Log::warning(QStringLiteral("The hijacker domain list is missing"));
-            return HijackerDomains();
-        }
-        return fromJson(file.readAll());
+        return fromJson(DetectionData::inUse().section(QStringLiteral("hijackerDomains")));
     }();
     return domains;
 }

@@ -1,18 +1,12 @@
 #include "scan/PersistenceRules.h"
 
 #include "platform/Log.h"
+#include "scan/DetectionData.h"
 #include "scan/PersistenceSignals.h"
 
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-
-// The resource lives in a static library: it must be pulled in by name.
-static void initCatalogueResource()
-{
-    Q_INIT_RESOURCE(catalogue);
-}
 
 namespace {
 
@@ -102,10 +96,7 @@ std::optional<PersistenceRule> ruleFrom(const QJsonObject &object, QString *prob
 const PersistenceRules &PersistenceRules::builtIn()
 {
     static const PersistenceRules rules = [] {
-        initCatalogueResource();
-        QFile file(QStringLiteral(":/catalogue/persistence.json"));
-        const QByteArray json = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-        PersistenceRules loaded = fromJson(json);
+        PersistenceRules loaded = fromJson(DetectionData::inUse().section(QStringLiteral("persistence")));
         for (const QString &error : loaded.errors())
             Log::warning(QStringLiteral("Persistence rules: %1").arg(error));
         return loaded;

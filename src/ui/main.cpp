@@ -4,7 +4,9 @@
 #include "platform/Log.h"
 #include "platform/Platform.h"
 #include "platform/UserDefaults.h"
+#include "platform/UserStateFolder.h"
 #include "reports/PDFGenerate.h"
+#include "scan/DetectionData.h"
 #include "services/DBusUserNotifier.h"
 #include "ui/AppDelegateWindow.h"
 #include "ui/AppStyle.h"
@@ -102,6 +104,7 @@ int main(int argc, char **argv)
     }
 
     Platform platform(Volume(options->root, options->user), options->settings);
+    DetectionData::useStateFolder(UserStateFolder::forSettingsFile(platform.defaults().fileName()));
     platform.setAlerts(std::make_unique<QtAlertPresenter>());
     auto notifier = std::make_unique<DBusUserNotifier>();
     DBusUserNotifier *desktopNotifier = notifier.get();
