@@ -9,7 +9,7 @@
 #include "remedy/DirectRemoval.h"
 #include "scan/AllowList.h"
 
-#include <QFileInfo>
+#include <QFile>
 #include <QTimer>
 
 AppDelegate::AppDelegate(Platform &platform, QObject *parent)
@@ -40,25 +40,30 @@ AppDelegate::AppDelegate(Platform &platform, QObject *parent)
 
 AppDelegate::~AppDelegate() = default;
 
-// The user's allow list, read again whenever its file changes.
+namespace {
+// Far more than any allow list a person keeps; only this much is compared.
+constexpr qint64 kAllowListBytes = 16 * 1024 * 1024;
+} // namespace
+
+// The user's allow list, read again whenever its file's bytes change (a
+// file's times are too coarse to tell two quick changes apart).
 AppDelegate::AllowFilter AppDelegate::allowListFilter(Platform &platform)
 {
     struct Cache
     {
-        QDateTime modified;
-        qint64 size = -1;
+        QByteArray bytes;
         std::optional<AllowList> list;
     };
     auto cache = std::make_shared<Cache>();
     const QString fileName = AllowList::fileNameForSettings(platform.defaults().fileName());
     const QString root = platform.volume().root();
     return [cache, fileName, root](const Adware &adware) {
-        const QFileInfo file(fileName);
-        if (!cache->list || file.lastModified() != cache->modified || file.size() != cache->size) {
+        QFile file(fileName);
+        const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.read(kAllowListBytes) : QByteArray();
+        if (!cache->list || bytes != cache->bytes) {
             cache->list.emplace(fileName);
             cache->list->load();
-            cache->modified = file.lastModified();
-            cache->size = file.size();
+            cache->bytes = bytes;
         }
         return cache->list->allows(root, adware.path(), adware.details());
     };
