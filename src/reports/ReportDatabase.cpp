@@ -354,7 +354,7 @@ std::optional<QList<ReportPtr>> ReportDatabase::summaries(const QString &list)
         return std::nullopt;
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
     query.setForwardOnly(true);
-    query.prepare(QStringLiteral("SELECT id, scanDate, type, duration, adwareCount, isRed, volume FROM reports "
+    query.prepare(QStringLiteral("SELECT id, scanDate, type, duration, adwareCount, isRed, volume, dataVersion FROM reports "
                                  "WHERE list = ? ORDER BY place DESC"));
     query.addBindValue(list);
     if (!query.exec()) {
@@ -381,6 +381,7 @@ std::optional<QList<ReportPtr>> ReportDatabase::summaries(const QString &list)
         report->setAdwareCount(quint64(std::max<qint64>(query.value(4).toLongLong(), 0)));
         report->setIsRed(query.value(5).toBool());
         report->setVolume(FileName::decode(query.value(6).toByteArray()));
+        report->setDataVersion(query.value(7).toString());
         report->recomputeDerived(now);
         report->setRecordSource([source, file, list, id] {
             if (const auto database = source.lock())
@@ -450,7 +451,7 @@ bool ReportDatabase::put(const QString &list, const AdwareScanReport &report, qi
     for (const QVariant &value :
          {QVariant(list), QVariant(report.reportId()), QVariant(place), dateColumn(report.scanDate()),
           QVariant(report.reportType()), QVariant(report.scanDuration()), QVariant(qint64(report.adwareCount())),
-          QVariant(report.isRed() ? 1 : 0), QVariant(FileName::encode(report.volume())), QVariant(QString()),
+          QVariant(report.isRed() ? 1 : 0), QVariant(FileName::encode(report.volume())), QVariant(report.dataVersion()),
           QVariant(record)})
         query.addBindValue(value);
     return exec(query, QString());

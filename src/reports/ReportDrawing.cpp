@@ -145,8 +145,12 @@ void ReportDrawing::reportHeader()
                QStringLiteral("Scan Started : %1").arg(started), 10);
     headerLine(QStringLiteral("Machine Name : %1").arg(m_facts.model),
                QStringLiteral("Scan Duration : %1").arg(m_report.scanDuration()), 10);
+    // Reports made since the detection data is versioned name the data used.
+    const bool versioned = !m_report.dataVersion().isEmpty();
     headerLine(QStringLiteral("Machine Serial Number : %1").arg(m_facts.serialNumber),
-               QStringLiteral("Infections : %1").arg(m_report.adwareCount()), 35);
+               QStringLiteral("Infections : %1").arg(m_report.adwareCount()), versioned ? 10 : 35);
+    if (versioned)
+        headerLine(QString(), QStringLiteral("Detection Data : %1").arg(m_report.dataVersion()), 35);
 }
 
 void ReportDrawing::headerLine(const QString &left, const QString &right, int extraSpace)

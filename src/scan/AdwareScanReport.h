@@ -56,6 +56,9 @@ public:
     // The root of the volume the scan looked at (a host path); empty for a
     // report made before reports kept it.
     const QString &volume() const { return m_volume; }
+    // The detection data version the scan ran with; empty for reports made
+    // before it was kept.
+    const QString &dataVersion() const { return m_dataVersion; }
 
     void setIsRed(bool red) { m_isRed = red; }
     void setReportType(const QString &type) { m_reportType = type; }
@@ -76,6 +79,7 @@ public:
     void setRedGreen(const NamedColour &colour) { m_redGreen = colour; }
     void setOpenTrash(const QString &imageName) { m_openTrash = imageName; }
     void setVolume(const QString &root) { m_volume = root; }
+    void setDataVersion(const QString &version) { m_dataVersion = version; }
 
     // Why the report's threats cannot be looked up on the volume at root
     // (the report was made on another one), or nothing.
@@ -100,4 +104,5 @@ private:
     NamedColour m_redGreen = NamedColour::reportGreen();
     QString m_openTrash;
     QString m_volume;
+    QString m_dataVersion;
 };

@@ -23,6 +23,7 @@ const QString kIsRed = QStringLiteral("isRed");
 const QString kDetails = QStringLiteral("details");
 const QString kIdentity = QStringLiteral("identity");
 const QString kVolume = QStringLiteral("volume");
+const QString kDataVersion = QStringLiteral("dataVersion");
 const QString kDevice = QStringLiteral("device");
 const QString kInode = QStringLiteral("inode");
 const QString kType = QStringLiteral("type");
@@ -171,6 +172,8 @@ QCborMap ReportArchive::encodeReport(const AdwareScanReport &report)
     map.insert(kIsRed, report.isRed());
     if (!report.volume().isEmpty())
         map.insert(kVolume, nameEntry(report.volume()));
+    if (!report.dataVersion().isEmpty())
+        map.insert(kDataVersion, report.dataVersion());
     return map;
 }
 
@@ -196,6 +199,8 @@ ReportPtr ReportArchive::decodeReport(const QCborMap &map)
     const QCborValue volume = map.value(kVolume);
     if (volume.isString() || volume.isByteArray())
         report->setVolume(nameValue(volume));
+    if (const QCborValue version = map.value(kDataVersion); version.isString())
+        report->setDataVersion(version.toString());
     report->recomputeDerived();
     return report;
 }

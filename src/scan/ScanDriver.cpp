@@ -12,6 +12,7 @@
 #include "platform/Platform.h"
 #include "scan/AdwareScan.h"
 #include "scan/ApplicationHarvest.h"
+#include "scan/DetectionData.h"
 #include "scan/EntryCountStore.h"
 
 #include <QDir>
@@ -461,6 +462,7 @@ void ScanDriver::makeReport()
     if (m_unreadableRoot.isEmpty() && !(realTime && m_arrAdwareList.isEmpty())) {
         report = AdwareScanReport::ScanReportWithAdwareList(m_arrAdwareList, m_lastScanEnd, duration, m_reportType);
         report->setVolume(m_platform.volume().root());
+        report->setDataVersion(DetectionData::inUse().dataVersion());
         m_adwareReport = report;
         Q_EMIT reportMade(report);
     }

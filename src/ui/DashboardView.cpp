@@ -4,6 +4,9 @@
 #include "core/Preferences.h"
 #include "platform/Log.h"
 #include "platform/Platform.h"
+#include "platform/UserStateFolder.h"
+#include "scan/DetectionData.h"
+#include "services/DataUpdateCheck.h"
 #include "ui/AppStyle.h"
 #include "ui/ButtonWithSpinner.h"
 #include "ui/HelpLinks.h"
@@ -19,6 +22,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QTimer>
+#include <QUrl>
 #include <QVersionNumber>
 
 namespace {
@@ -148,6 +152,10 @@ DashboardView::DashboardView(QWidget *parent)
     realTimeLabel->setStyleSheet(QStringLiteral("color: #555;"));
     status->addWidget(realTimeLabel, 2, 0);
     status->addLayout(realTimeState, 2, 1);
+    m_dataVersionLabel = new QLabel(DetectionData::inUse().dataVersion());
+    m_dataVersionLabel->setObjectName(QStringLiteral("dataVersion"));
+    m_dataVersionLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    addRow(3, QStringLiteral("Detection data:"), m_dataVersionLabel);
     status->setColumnStretch(1, 1);
     body()->addLayout(status);
 
@@ -400,19 +408,52 @@ void DashboardView::stopScan()
 
 void DashboardView::updateSelfAction()
 {
-    if (!m_updateNowSelf->isEnabled())
+    if (!m_updateNowSelf->isEnabled() || m_updateCheck)
         return;
     m_updateNowSelf->showSpinner();
-    // The event loop keeps running while the button turns.
-    QTimer::singleShot(UiTiming::delay(2000), this, [this] {
+    if (!m_app) {
         m_updateNowSelf->hideSpinner();
-        if (m_app)
-            m_app->platform().alerts().inform(
-                QStringLiteral("%1 %2.").arg(QStringLiteral("You are currently running Sweepling version"),
-                                             QStringLiteral(SWEEPLING_VERSION)),
-                QStringLiteral("No Update is Available"));
-        Q_EMIT updateCheckAnswered();
-    });
+        return;
+    }
+    // The check runs on the event loop's network access: the window keeps
+    // answering while the button turns.
+    Platform &platform = m_app->platform();
+    m_updateCheck = new DataUpdateCheck(UserStateFolder::forSettingsFile(platform.defaults().fileName()), this);
+    const QString url = Preferences(platform.defaults()).string(Preferences::Key::DetectionDataUpdateURL);
+    if (!url.isEmpty())
+        m_updateCheck->setUpdateUrl(QUrl(url));
+    connect(m_updateCheck, &DataUpdateCheck::finished, this, &DashboardView::showUpdateOutcome, Qt::QueuedConnection);
+    m_updateCheck->start();
+}
+
+void DashboardView::showUpdateOutcome()
+{
+    if (!m_updateCheck)
+        return;
+    const DataUpdateCheck::Outcome outcome = m_updateCheck->outcome();
+    m_updateCheck->deleteLater();
+    m_updateCheck = nullptr;
+    m_updateNowSelf->hideSpinner();
+    AlertPresenter &alerts = m_app->platform().alerts();
+    const QString running = QStringLiteral("%1 %2.").arg(QStringLiteral("You are currently running Sweepling version"),
+                                                          QStringLiteral(SWEEPLING_VERSION));
+    switch (outcome.kind) {
+    case DataUpdateCheck::Kind::NoUpdate:
+        alerts.inform(running + QLatin1Char(' ') +
+                          QStringLiteral("Detection data %1.").arg(DetectionData::inUse().dataVersion()),
+                      QStringLiteral("No Update is Available"));
+        break;
+    case DataUpdateCheck::Kind::Installed:
+        m_dataVersionLabel->setText(QStringLiteral("%1 (installed; in use from the next start)").arg(outcome.dataVersion));
+        alerts.inform(QStringLiteral("Detection data %1 is installed. Sweepling scans with it from its next start.")
+                          .arg(outcome.dataVersion),
+                      QStringLiteral("Detection Data Updated"));
+        break;
+    case DataUpdateCheck::Kind::Failed:
+        alerts.inform(outcome.message, QStringLiteral("Cannot Check for Updates"));
+        break;
+    }
+    Q_EMIT updateCheckAnswered();
 }
 
 void DashboardView::helpAction()

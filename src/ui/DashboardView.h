@@ -10,6 +10,7 @@
 #include <functional>
 
 class AppDelegate;
+class DataUpdateCheck;
 class ButtonWithSpinner;
 class QCheckBox;
 class QComboBox;
@@ -111,6 +112,7 @@ private:
     void showStatus();
     void showRealTimeState(bool on);
     void retitleWhileBusy(ButtonWithSpinner *button, bool busy);
+    void showUpdateOutcome();
 
     AppDelegate *m_app = nullptr;
     QPointer<DashboardStatus> m_status;
@@ -123,6 +125,8 @@ private:
     QComboBox *m_btnScanType;
     QCheckBox *m_btnDeepScan;
     ButtonWithSpinner *m_updateNowSelf;
+    QLabel *m_dataVersionLabel = nullptr;
+    DataUpdateCheck *m_updateCheck = nullptr;
     QPushButton *m_scheduleBtn;
     QPushButton *m_needHelpBtu;
     QCheckBox *m_runOnStartUp;

@@ -1,4 +1,6 @@
 #include "core/PreferenceKeys.h"
+#include "scan/DetectionData.h"
+#include "support/TestHttpServer.h"
 #include "ui/ButtonWithSpinner.h"
 #include "ui/DashboardView.h"
 #include "ui/HelpLinks.h"
@@ -145,11 +147,22 @@ TEST(DashboardView, SwitchesStoreTheirSettings)
     EXPECT_FALSE(dashboard->btnRealtimeScan()->isChecked());
 }
 
-TEST(DashboardView, UpdateCheckTurnsWithoutBlockingThenSaysNoUpdate)
+// "Check for Updates" asks the update server (here one on 127.0.0.1) for
+// its manifest without blocking the window, and words what it learnt.
+TEST(DashboardView, UpdateCheckTurnsWithoutBlockingThenSaysNoUpdateOrWhyItFailed)
 {
+    TestHttpServer server;
+    const QString inUse = DetectionData::inUse().dataVersion();
+    server.answers.insert(QStringLiteral("/manifest.json"),
+                          {200, QStringLiteral(R"({"dataVersion": "%1", "bundle": "b", "signature": "s", "size": 10})")
+                                    .arg(inUse)
+                                    .toUtf8()});
     LaunchedApp app;
+    app.test.platform().defaults().setObject(server.url(QStringLiteral("/manifest.json")).toString(),
+                                             PreferenceKeys::DetectionDataUpdateURL);
     app.launch();
     DashboardView *dashboard = app.window()->dashboardObj();
+    EXPECT_EQ(dashboard->findChild<QLabel *>(QStringLiteral("dataVersion"))->text(), inUse);
     QSignalSpy answered(dashboard, &DashboardView::updateCheckAnswered);
     QTest::mouseClick(dashboard->UpdateNowSelf(), Qt::LeftButton);
     // The click returns at once with the button busy; the answer comes from the event loop.
@@ -160,12 +173,23 @@ TEST(DashboardView, UpdateCheckTurnsWithoutBlockingThenSaysNoUpdate)
     EXPECT_EQ(dashboard->UpdateNowSelf()->spinner(), nullptr);
     EXPECT_EQ(dashboard->UpdateNowSelf()->text(), QStringLiteral("Check for Updates"));
     EXPECT_EQ(dashboard->scanBtu()->text(), QStringLiteral("Quick Scan >"));
-    const auto requests = app.test.alerts().requests();
+    auto requests = app.test.alerts().requests();
     ASSERT_EQ(requests.size(), 1);
     EXPECT_EQ(requests[0].kind, QStringLiteral("inform"));
     EXPECT_EQ(requests[0].messageText, QStringLiteral("No Update is Available"));
-    EXPECT_EQ(requests[0].informativeText,
-              QStringLiteral("You are currently running Sweepling version %1.").arg(QStringLiteral(SWEEPLING_VERSION)));
+    EXPECT_EQ(requests[0].informativeText, QStringLiteral("You are currently running Sweepling version %1. Detection data %2.")
+                                               .arg(QStringLiteral(SWEEPLING_VERSION), inUse));
+    EXPECT_EQ(server.requested, QStringList{QStringLiteral("/manifest.json")});
+
+    // A server error is said as one; nothing is installed.
+    server.answers.insert(QStringLiteral("/manifest.json"), {500, "down"});
+    QTest::mouseClick(dashboard->UpdateNowSelf(), Qt::LeftButton);
+    ASSERT_TRUE(answered.wait());
+    requests = app.test.alerts().requests();
+    ASSERT_EQ(requests.size(), 2);
+    EXPECT_EQ(requests[1].messageText, QStringLiteral("Cannot Check for Updates"));
+    EXPECT_TRUE(requests[1].informativeText.contains(QStringLiteral("500"))) << qPrintable(requests[1].informativeText);
+    EXPECT_EQ(dashboard->findChild<QLabel *>(QStringLiteral("dataVersion"))->text(), inUse);
 }
 
 TEST(DashboardView, HelpVersionAndSchedulerLabel)

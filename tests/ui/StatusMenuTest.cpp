@@ -1,5 +1,7 @@
 #include "core/PreferenceKeys.h"
 #include "platform/ScriptedAlerts.h"
+#include "scan/DetectionData.h"
+#include "support/TestHttpServer.h"
 #include "ui/ButtonWithSpinner.h"
 #include "ui/DashboardView.h"
 #include "ui/LaunchedApp.h"
@@ -126,7 +128,14 @@ TEST(StatusMenu, QuickScanItemRunsAQuickScanAndLeavesTheDashboardsKind)
 
 TEST(StatusMenu, UpdateItemTurnsTheDashboardsUpdateButtonThenSaysNoUpdate)
 {
+    TestHttpServer server;
+    server.answers.insert(QStringLiteral("/m"),
+                          {200, QStringLiteral(R"({"dataVersion": "%1", "bundle": "b", "signature": "s", "size": 10})")
+                                    .arg(DetectionData::inUse().dataVersion())
+                                    .toUtf8()});
     LaunchedApp app;
+    app.test.platform().defaults().setObject(server.url(QStringLiteral("/m")).toString(),
+                                             PreferenceKeys::DetectionDataUpdateURL);
     app.launch();
     DashboardView *dashboard = app.window()->dashboardObj();
     QSignalSpy answered(dashboard, &DashboardView::updateCheckAnswered);
