@@ -88,6 +88,21 @@ TEST_F(PDFGenerateTest, AReportWithoutThreatsIsOneA4PageWithTitleHeaderAndTableH
     for (const auto &word : text.onPage(1))
         timeFound = timeFound || (std::abs(word.xMin - 463) < kSlack && std::abs(word.yMin - application.yMin) < 1.5);
     EXPECT_TRUE(timeFound);
+    EXPECT_EQ(text.find(QStringLiteral("Detection")).page, 0) << "a report made before the data was versioned";
+}
+
+// A report names the detection data its scan used, under the infections.
+TEST_F(PDFGenerateTest, AReportNamesItsDetectionDataVersion)
+{
+    const ReportPtr report = makeReport({});
+    report->setDataVersion(QStringLiteral("2026.12.13.1"));
+    ASSERT_TRUE(PDFGenerate::createPDF(pdf, *report, facts));
+    const PdfText text = PdfText::read(pdf);
+    const auto label = text.find(QStringLiteral("Detection"));
+    const auto version = text.find(QStringLiteral("2026.12.13.1"));
+    EXPECT_EQ(version.page, 1);
+    EXPECT_NEAR(label.xMin, text.find(QStringLiteral("Infections")).xMin, kSlack);
+    EXPECT_GT(label.yMin, text.find(QStringLiteral("Infections")).yMin);
 }
 
 TEST_F(PDFGenerateTest, HeaderLinesAndTableColumnsSitWhereTheLayoutPutsThem)

@@ -119,6 +119,7 @@ TEST_F(ReportDatabaseTest, AListReadHoldsSummariesAndEachRecordRoundTripsWhenOpe
     details.profile = QStringLiteral("Default");
     detailed->setDetails(details);
     withThreats->setVolume(FileName::decode(QByteArray("/Volumes/Mac\xff HD")));
+    withThreats->setDataVersion(QStringLiteral("2026.12.13.1"));
     const ReportPtr empty = report(0, QStringLiteral("Full System Scan"));
     ASSERT_TRUE(store({withThreats, empty}));
 
@@ -132,7 +133,9 @@ TEST_F(ReportDatabaseTest, AListReadHoldsSummariesAndEachRecordRoundTripsWhenOpe
     EXPECT_TRUE(first->isRed());
     EXPECT_EQ(first->scanDate().toMSecsSinceEpoch(), withThreats->scanDate().toMSecsSinceEpoch());
     EXPECT_EQ(first->volume(), withThreats->volume());
+    EXPECT_EQ(first->dataVersion(), QStringLiteral("2026.12.13.1"));
     EXPECT_EQ(list->last()->reportType(), QStringLiteral("Full System Scan"));
+    EXPECT_TRUE(list->last()->dataVersion().isEmpty());
 
     ASSERT_EQ(first->adwareList().size(), 2);
     EXPECT_TRUE(first->hasRecords());
