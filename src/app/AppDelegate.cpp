@@ -1,4 +1,5 @@
 #include "app/AppDelegate.h"
+#include "app/AutomaticDataUpdate.h"
 #include "app/QuarantinePurger.h"
 
 #include "core/DateWording.h"
@@ -6,6 +7,7 @@
 #include "core/Preferences.h"
 #include "platform/Log.h"
 #include "platform/Platform.h"
+#include "platform/UserStateFolder.h"
 #include "remedy/DirectRemoval.h"
 #include "scan/AllowList.h"
 
@@ -132,6 +134,9 @@ void AppDelegate::applicationDidFinishLaunching()
     m_scheduler->restore();
     m_quarantinePurger = std::make_unique<QuarantinePurger>(m_platform.defaults());
     m_quarantinePurger->start();
+    m_dataUpdate = std::make_unique<AutomaticDataUpdate>(
+        m_platform.defaults(), UserStateFolder::forSettingsFile(m_platform.defaults().fileName()));
+    m_dataUpdate->start();
     applyBackgroundSettings();
 }
 

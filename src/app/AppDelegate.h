@@ -15,6 +15,7 @@
 #include <memory>
 
 class DirectRemoval;
+class AutomaticDataUpdate;
 class QuarantinePurger;
 class Platform;
 
@@ -102,6 +103,7 @@ private:
     std::unique_ptr<LoginItem> m_loginItem;
     std::unique_ptr<DirectRemoval> m_directRemoval;
     std::unique_ptr<QuarantinePurger> m_quarantinePurger;
+    std::unique_ptr<AutomaticDataUpdate> m_dataUpdate;
     AllowFilter m_allowFilter;
     bool m_showsAccessWindow = false;
     QString m_lastScanText;

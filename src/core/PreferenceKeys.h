@@ -31,4 +31,7 @@ inline const QString kQuarantineMaxTotal = QStringLiteral("kQuarantineMaxTotal")
 inline const QString SandboxingURL = QStringLiteral("SandboxingURL");
 // Address of the detection data update manifest (empty: the built-in one).
 inline const QString DetectionDataUpdateURL = QStringLiteral("DetectionDataUpdateURL");
+// Whether newer detection data is looked for once a day, and when it was last.
+inline const QString DetectionDataAutomaticUpdate = QStringLiteral("DetectionDataAutomaticUpdate");
+inline const QString DetectionDataLastCheck = QStringLiteral("DetectionDataLastCheck");
 } // namespace PreferenceKeys

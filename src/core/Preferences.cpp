@@ -41,6 +41,10 @@ QList<Preferences::Entry> makeTable()
         {K::kQuarantineMaxTotal, kQuarantineMaxTotal, T::Integer, qint64(5) << 30},
         // The manifest of detection data updates; empty: the product's site.
         {K::DetectionDataUpdateURL, DetectionDataUpdateURL, T::String, QString()},
+        // The daily check for newer detection data, on until the user turns
+        // it off, and when it last asked.
+        {K::DetectionDataAutomaticUpdate, DetectionDataAutomaticUpdate, T::Bool, true},
+        {K::DetectionDataLastCheck, DetectionDataLastCheck, T::Date, QDateTime()},
     };
 }
 

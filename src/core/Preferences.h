@@ -44,6 +44,8 @@ public:
         kQuarantineMaxAgeDays,
         kQuarantineMaxTotal,
         DetectionDataUpdateURL,
+        DetectionDataAutomaticUpdate,
+        DetectionDataLastCheck,
     };
     Q_ENUM(Key)
     enum class Type { Bool, Data, Date, Integer, Real, String };
