@@ -1,12 +1,12 @@
 #pragma once
 
 #include "services/Clock.h"
+#include "services/DataUpdateCheck.h"
 #include "services/WallClockTimer.h"
 
 #include <QObject>
 #include <QPointer>
 
-class DataUpdateCheck;
 class UserDefaults;
 
 // The daily check for newer detection data: while the preference
