@@ -98,6 +98,7 @@ void ScanRemoval::removeSelectedAndShow(ThreatRemoval::Order order)
     m_outcomeShown = true;
     Q_EMIT outcomeBoxShown();
     removeThisAdware(m_arrThreats);
+    m_removal.offerToDeleteTooLarge(m_platform.alerts());
     if (m_reportToUpdate)
         m_reportToUpdate->setAdwareList(m_removal.outcomeList(order));
     m_summary = OutcomeDisplay::summary(m_removal.unDeletedAdware().size(), m_removal.leftAloneOnDisk(),

@@ -1,5 +1,6 @@
 #include "remedy/ThreatRemoval.h"
 
+#include "platform/AlertPresenter.h"
 #include "platform/ItemRemover.h"
 #include "platform/Log.h"
 #include "platform/Platform.h"
@@ -177,6 +178,39 @@ void ThreatRemoval::markNoAction(const AdwarePtr &adware)
         return;
     adware->setIsNoAction(true);
     appendOnce(m_notActionAdware, adware);
+}
+
+void ThreatRemoval::offerToDeleteTooLarge(AlertPresenter &alerts)
+{
+    if (!m_vault)
+        return;
+    QList<AdwarePtr> large;
+    QStringList names;
+    for (const AdwarePtr &adware : std::as_const(m_unDeletedAdware)) {
+        if (failureReason(adware).contains(QuarantineVault::tooLargeText())) {
+            large.append(adware);
+            names.append(adware->name());
+        }
+    }
+    if (large.isEmpty())
+        return;
+    const QString question =
+        large.size() == 1
+            ? QStringLiteral("%1 is too large for the quarantine. Delete it for good? It cannot be restored.")
+                  .arg(names.first())
+            : QStringLiteral("%1 items are too large for the quarantine: %2. Delete them for good? They cannot be "
+                             "restored.")
+                  .arg(large.size())
+                  .arg(names.join(QStringLiteral(", ")));
+    if (!alerts.askYesNo(question, QStringLiteral("Too Large for the Quarantine")))
+        return;
+    for (const AdwarePtr &adware : std::as_const(large))
+        m_unDeletedAdware.removeAll(adware);
+    const qint32 before = m_deletedCount;
+    m_vault->setDeleteLarge(true);
+    removeThisAdware(large);
+    m_vault->setDeleteLarge(false);
+    m_deletedCount += before;
 }
 
 qsizetype ThreatRemoval::leftAloneOnDisk() const

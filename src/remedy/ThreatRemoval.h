@@ -18,6 +18,8 @@ class QuarantineVault;
 // setting the threats' isDeleted and isNoAction flags on the way. The lists
 // hold the outcome of the last removal until the next one empties them.
 // Main thread only. A remover given is not owned.
+class AlertPresenter;
+
 class ThreatRemoval
 {
 public:
@@ -45,6 +47,10 @@ public:
     const QList<AdwarePtr> &deletedAdware() const { return m_deletedAdware; }
     const QList<AdwarePtr> &unDeletedAdware() const { return m_unDeletedAdware; }
     const QList<AdwarePtr> &notActionAdware() const { return m_notActionAdware; }
+    // The failed threats the vault refused as too large: the user is asked
+    // once whether to delete them for good (they cannot come back), and on
+    // Yes they are removed again without the vault.
+    void offerToDeleteTooLarge(AlertPresenter &alerts);
     // The threats left alone that are still on the volume: the ones that
     // remain (one already gone, say removed earlier, does not).
     qsizetype leftAloneOnDisk() const;

@@ -289,6 +289,7 @@ void Reports::reloadReportView()
 void Reports::applyRemoval(ThreatRemoval::Order order, const QString &failedFormat)
 {
     removeThisAdware(selectedThreats(true));
+    m_removal.offerToDeleteTooLarge(m_platform.alerts());
     for (const AdwarePtr &adware : selectedThreats(false))
         m_removal.markNoAction(adware);
     if (m_tempReport)

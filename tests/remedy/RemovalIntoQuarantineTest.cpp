@@ -84,3 +84,39 @@ TEST_F(RemovalIntoQuarantineTest, ACrontabLineTakenOutKeepsTheFilesPreviousConte
     ASSERT_EQ(removal.vault()->restore(entries[0].id, false).result, QuarantineVault::Restore::Restored);
     EXPECT_EQ(contents(path), tab);
 }
+
+// An item larger than the vault takes fails with the reason, unless the user,
+// asked once, agrees to delete it for good.
+TEST_F(RemovalIntoQuarantineTest, AnItemTooLargeForTheVaultIsDeletedOnlyWhenTheUserAgrees)
+{
+    const QString path = mac.file(QStringLiteral("/Library/LaunchAgents/com.big.plist"), QByteArray(4096, 'x'));
+    const AdwarePtr big = threatAt(path);
+    const AdwarePtr small = threat(QStringLiteral("/Library/LaunchAgents/com.small.plist"));
+    removal.vault()->setItemLimit(qint64(QFileInfo(small->path()).size()) + 16);
+
+    test.alerts().answer(QStringLiteral("No"));
+    removal.removeThisAdware({big, small});
+    removal.offerToDeleteTooLarge(test.alerts());
+    ASSERT_EQ(test.alerts().requests().size(), 1);
+    EXPECT_EQ(test.alerts().requests()[0].messageText, QStringLiteral("Too Large for the Quarantine"));
+    EXPECT_TRUE(test.alerts().requests()[0].informativeText.startsWith(QStringLiteral("com.big.plist is too large")));
+    EXPECT_TRUE(small->isDeleted());
+    EXPECT_FALSE(big->isDeleted());
+    EXPECT_TRUE(QFile::exists(path));
+    EXPECT_EQ(removal.failureReason(big), QuarantineVault::tooLargeText());
+    EXPECT_EQ(removal.unDeletedAdware(), QList<AdwarePtr>{big});
+
+    test.alerts().answer(QStringLiteral("Yes"));
+    removal.emptyLists();
+    removal.removeThisAdware({big});
+    removal.offerToDeleteTooLarge(test.alerts());
+    EXPECT_TRUE(big->isDeleted());
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_TRUE(removal.unDeletedAdware().isEmpty());
+    EXPECT_EQ(removal.deletedAdware(), QList<AdwarePtr>{big});
+    EXPECT_EQ(removal.vault()->statusOf(QStringLiteral("REPORT-1"), path), QuarantineVault::deletedText());
+    // Later removals go to the vault again.
+    const AdwarePtr other = threat(QStringLiteral("/Library/LaunchAgents/com.other.plist"));
+    removal.removeThisAdware({other});
+    EXPECT_EQ(removal.vault()->statusOf(QStringLiteral("REPORT-1"), other->path()), QuarantineVault::quarantinedText());
+}
