@@ -25,17 +25,8 @@ int listEntries(CliContext &context, const AllowList &list, bool json)
 {
     if (json) {
         QJsonArray array;
-        for (const AllowList::Entry &entry : list.entries()) {
-            QJsonObject object{{QStringLiteral("path"), entry.path},
-                               {QStringLiteral("added"), entry.added.toUTC().toString(Qt::ISODate)}};
-            if (entry.isSetting()) {
-                object.insert(QStringLiteral("settingKey"), entry.settingKey);
-                object.insert(QStringLiteral("settingValue"), entry.settingValue);
-            } else {
-                object.insert(QStringLiteral("hash"), entry.hash);
-            }
-            array.append(object);
-        }
+        for (const AllowList::Entry &entry : list.entries())
+            array.append(AllowList::toJson(entry));
         context.out() << QJsonDocument(array).toJson(QJsonDocument::Indented);
         return 0;
     }

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <dirent.h>
@@ -363,23 +364,46 @@ int AnchoredPath::openFolder(const QString &anchor, const QString &path)
 
 std::optional<QStringList> AnchoredPath::entryNames(const QString &anchor, const QString &folder)
 {
-    const int fd = openFolder(anchor, folder);
-    if (fd < 0)
+    const FileDescriptor fd(openFolder(anchor, folder));
+    if (fd.get() < 0)
         return std::nullopt;
-    DIR *dir = ::fdopendir(fd);
+    const std::optional<std::vector<QByteArray>> bytes = entryBytes(fd.get());
+    if (!bytes)
+        return std::nullopt;
+    QStringList names;
+    names.reserve(qsizetype(bytes->size()));
+    for (const QByteArray &name : *bytes)
+        names.append(FileName::decode(name));
+    names.sort();
+    return names;
+}
+
+std::optional<std::vector<QByteArray>> AnchoredPath::entryBytes(int folder)
+{
+    const int copy = ::dup(folder);
+    DIR *dir = copy >= 0 ? ::fdopendir(copy) : nullptr;
     if (!dir) {
-        ::close(fd);
+        const int error = errno;
+        if (copy >= 0)
+            ::close(copy);
+        errno = error;
         return std::nullopt;
     }
-    QStringList names;
+    std::vector<QByteArray> names;
+    errno = 0;
     while (const dirent *entry = ::readdir(dir)) {
         const char *name = entry->d_name;
         if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
             continue;
-        names.append(FileName::decode(name));
+        names.emplace_back(name);
     }
+    const int error = errno;
     ::closedir(dir);
-    names.sort();
+    if (error != 0) {
+        errno = error;
+        return std::nullopt;
+    }
+    std::sort(names.begin(), names.end());
     return names;
 }
 

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <vector>
 
 // Opens the folders of a volume below a trusted anchor folder (the volume
 // root) the way the volume's own system would: the folders on the way are
@@ -52,6 +53,10 @@ public:
     // Names of the folder's entries, hidden ones included, sorted by name;
     // nothing when the folder cannot be listed.
     static std::optional<QStringList> entryNames(const QString &anchor, const QString &folder);
+    // The entry names of an open folder as bytes, "." and ".." left out,
+    // sorted; the descriptor stays open. Nothing, with errno set, when it
+    // cannot be listed.
+    static std::optional<std::vector<QByteArray>> entryBytes(int folder);
     // Whether anything is at path, a link included.
     static bool exists(const QString &anchor, const QString &path);
 

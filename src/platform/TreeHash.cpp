@@ -1,5 +1,6 @@
 #include "platform/TreeHash.h"
 
+#include "platform/AnchoredPath.h"
 #include "platform/FileDescriptor.h"
 #include "platform/FileName.h"
 
@@ -97,21 +98,10 @@ private:
         const FileDescriptor fd(::openat(parent, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (fd.get() < 0)
             return fail(rel, errno);
-        std::vector<QByteArray> names;
-        const int copy = ::dup(fd.get());
-        DIR *dir = copy >= 0 ? ::fdopendir(copy) : nullptr;
-        if (!dir) {
-            if (copy >= 0)
-                ::close(copy);
+        const std::optional<std::vector<QByteArray>> listed = AnchoredPath::entryBytes(fd.get());
+        if (!listed)
             return fail(rel, errno);
-        }
-        while (const dirent *entry = ::readdir(dir)) {
-            const QByteArray child(entry->d_name);
-            if (child != "." && child != "..")
-                names.push_back(child);
-        }
-        ::closedir(dir);
-        std::sort(names.begin(), names.end());
+        const std::vector<QByteArray> &names = *listed;
         for (const QByteArray &child : names) {
             if (!add(fd.get(), child, rel + '/' + child, depth + 1))
                 return false;

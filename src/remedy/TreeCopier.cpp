@@ -1,5 +1,6 @@
 #include "remedy/TreeCopier.h"
 
+#include "platform/AnchoredPath.h"
 #include "platform/FileDescriptor.h"
 #include "platform/FileName.h"
 
@@ -113,20 +114,10 @@ private:
         const FileDescriptor out(::openat(to, target.constData(), kFolderFlags));
         if (out.get() < 0)
             return fail(rel, errno);
-        std::vector<QByteArray> names;
-        const int listing = ::dup(in.get());
-        DIR *dir = listing >= 0 ? ::fdopendir(listing) : nullptr;
-        if (!dir) {
-            if (listing >= 0)
-                ::close(listing);
+        const std::optional<std::vector<QByteArray>> listed = AnchoredPath::entryBytes(in.get());
+        if (!listed)
             return fail(rel, errno);
-        }
-        while (const dirent *entry = ::readdir(dir)) {
-            const QByteArray child(entry->d_name);
-            if (child != "." && child != "..")
-                names.push_back(child);
-        }
-        ::closedir(dir);
+        const std::vector<QByteArray> &names = *listed;
         for (const QByteArray &child : names) {
             if (!this->copy(in.get(), child, out.get(), child, rel + '/' + child, depth + 1))
                 return false;

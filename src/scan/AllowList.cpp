@@ -16,9 +16,7 @@
 #include <QJsonObject>
 #include <QSaveFile>
 
-namespace {
-
-QJsonObject toJson(const AllowList::Entry &entry)
+QJsonObject AllowList::toJson(const Entry &entry)
 {
     QJsonObject object{{QStringLiteral("path"), entry.path},
                        {QStringLiteral("added"), entry.added.toUTC().toString(Qt::ISODate)}};
@@ -30,8 +28,6 @@ QJsonObject toJson(const AllowList::Entry &entry)
     }
     return object;
 }
-
-} // namespace
 
 QString AllowList::fileNameForSettings(const QString &settingsFile)
 {

@@ -4,6 +4,7 @@
 #include "scan/ThreatDetails.h"
 
 #include <QDateTime>
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <functional>
@@ -32,6 +33,8 @@ public:
     };
 
     static QString fileNameForSettings(const QString &settingsFile);
+    // An entry as the file and `allow list --json` write it.
+    static QJsonObject toJson(const Entry &entry);
 
     explicit AllowList(QString fileName);
 
