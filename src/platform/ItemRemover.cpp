@@ -2,6 +2,7 @@
 
 #include "platform/AnchoredPath.h"
 #include "platform/FileDescriptor.h"
+#include "platform/FileKind.h"
 #include "platform/FileName.h"
 #include "platform/Log.h"
 #include "platform/ProtectedFolders.h"
@@ -25,11 +26,6 @@ constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 // one open descriptor while its entries are removed.
 constexpr size_t kMaxDepth = 512;
 
-QString errorText(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
 // Every entry that stays is logged; the first one is the reason given.
 class Failures
 {
@@ -41,7 +37,7 @@ public:
         if (m_first.isEmpty())
             m_first = text;
     }
-    void note(const QByteArray &where, int error) { note(where, errorText(error)); }
+    void note(const QByteArray &where, int error) { note(where, FileKind::systemError(error)); }
     bool any() const { return !m_first.isEmpty(); }
     const QString &first() const { return m_first; }
 
@@ -194,14 +190,14 @@ private:
         } else if (errno == ELOOP || errno == ENOTDIR) {
             unlinkChild(parent, name, where);  // replaced by a link or a file meanwhile
         } else if (errno != ENOENT) {
-            fail(where, errorText(errno));
+            fail(where, FileKind::systemError(errno));
         }
     }
 
     void unlinkChild(int parent, const QByteArray &name, const QByteArray &where)
     {
         if (m_unlink(parent, name.constData(), 0) != 0 && errno != ENOENT)
-            fail(where, errorText(errno));
+            fail(where, FileKind::systemError(errno));
     }
 
     void fail(const QByteArray &where, const QString &why)
@@ -320,7 +316,7 @@ ItemRemover::Located ItemRemover::locate(const QString &path, const std::optiona
     if (leaf.isEmpty()) {
         item.outcome = notRemoved(where, QStringLiteral("the volume root is never removed"));
     } else if (::fstatat(parent, leaf.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
-        item.outcome = errno == ENOENT ? Outcome{} : notRemoved(where, errorText(errno));
+        item.outcome = errno == ENOENT ? Outcome{} : notRemoved(where, FileKind::systemError(errno));
     } else if (const std::optional<QString> changed = identityMismatch(info, identity)) {
         item.outcome = notRemoved(where, *changed);
     } else if (const std::optional<QString> why = (resolved = AnchoredPath::volumePathOf(parent, leaf, m_anchor))
@@ -395,7 +391,7 @@ ItemRemover::Outcome ItemRemover::removeLocated(const Located &item, const QStri
         return removeFolder(item.parent, item.leaf, where, item.device, item.inode);
     // A file or link: the name in this folder is removed, never followed.
     if (unlinkEntry(item.parent, item.leaf.constData(), 0) != 0 && errno != ENOENT)
-        return notRemoved(where, errorText(errno));
+        return notRemoved(where, FileKind::systemError(errno));
     return {Result::Removed, {}};
 }
 
@@ -408,7 +404,7 @@ ItemRemover::Outcome ItemRemover::outcomeWithoutParent(const QByteArray &where, 
         return notRemoved(where, QStringLiteral("not an item of the volume %1").arg(m_anchor));
     if (error == ENOENT || error == ENOTDIR || error == ELOOP)
         return {};
-    return notRemoved(where, errorText(error));
+    return notRemoved(where, FileKind::systemError(error));
 }
 
 ItemRemover::Outcome ItemRemover::removeFolder(int parent, const QByteArray &name, const QByteArray &where,

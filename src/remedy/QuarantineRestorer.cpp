@@ -2,6 +2,7 @@
 
 #include "platform/AnchoredPath.h"
 #include "platform/FileDescriptor.h"
+#include "platform/FileKind.h"
 #include "platform/FileName.h"
 #include "platform/ItemRemover.h"
 #include "platform/Log.h"
@@ -20,11 +21,6 @@
 namespace {
 
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-
-QString errorText(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
 
 bool present(int parent, const QByteArray &name)
 {
@@ -84,7 +80,7 @@ int QuarantineRestorer::openParent(QByteArray *leaf, QString *why)
     if (errno == ENOENT)
         return makeParents(leaf, why);
     *why = errno == ELOOP ? QStringLiteral("a folder on the way is a link now, which is not followed")
-                          : errorText(errno);
+                          : FileKind::systemError(errno);
     return -1;
 }
 
@@ -116,7 +112,7 @@ int QuarantineRestorer::makeParents(QByteArray *leaf, QString *why)
     }
     if (fd < 0) {
         *why = errno == ELOOP || errno == ENOTDIR ? QStringLiteral("a folder on the way is a link or a file now")
-                                                  : errorText(errno);
+                                                  : FileKind::systemError(errno);
         return -1;
     }
     *leaf = FileName::encode(parts.value(parts.size() - 1));
@@ -146,7 +142,7 @@ QuarantineRestorer::Outcome QuarantineRestorer::putBack(int parent, const QByteA
     if (errno == EEXIST)
         return {QuarantineVault::Restore::Exists, {}, QStringLiteral("something was put at %1 meanwhile").arg(path)};
     if (errno != EXDEV)
-        return failed(errorText(errno));
+        return failed(FileKind::systemError(errno));
     // Another file system: copied beside under a hidden name, checked, renamed.
     const QByteArray hidden = ".sweepling-restore-" + m_entry.id.toLatin1();
     const QString copied = TreeCopier::copy(m_entryFd, "item", parent, hidden);
@@ -155,7 +151,7 @@ QuarantineRestorer::Outcome QuarantineRestorer::putBack(int parent, const QByteA
         return {QuarantineVault::Restore::Restored, path, {}};
     const QString why = !copied.isEmpty() ? copied
                         : !same         ? QStringLiteral("the copy differs from the quarantined item")
-                                        : errorText(errno);
+                                        : FileKind::systemError(errno);
     ItemRemover(m_entry.volume).removeItem(m_folderPath + u'/' + QString::fromLatin1(hidden));
     return failed(why);
 }

@@ -3,6 +3,7 @@
 #include "core/Preferences.h"
 #include "platform/AnchoredPath.h"
 #include "platform/FileDescriptor.h"
+#include "platform/FileKind.h"
 #include "platform/FileLock.h"
 #include "platform/FileName.h"
 #include "platform/Log.h"
@@ -38,11 +39,6 @@ void crashPoint(QuarantineVault::Step step)
 {
     if (s_crashStep.load() == int(step))
         ::kill(::getpid(), SIGKILL);
-}
-
-QString errorText(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
 }
 
 // Oldest first, the way the index keeps them.
@@ -187,7 +183,7 @@ QuarantineVault::Taken QuarantineVault::takeLocated(ItemRemover &remover, const 
         }
         entry.hash = QString::fromLatin1(TreeHash::of(entryFd.get(), "item").hash);
     } else if (errno != EXDEV) {
-        const QString why = errorText(errno);
+        const QString why = FileKind::systemError(errno);
         m_vault->removeFromEntry(entry.id);
         return {notTaken(why), {}, false};
     } else if (!copyIn(item, entryFd.get(), entry)) {
@@ -229,7 +225,7 @@ bool QuarantineVault::copyIn(const ItemRemover::Located &item, int entryFd, Quar
         return fail(QStringLiteral("the quarantine copy differs from the item (it changed meanwhile?); "
                                    "the item was left in place"));
     if (::renameat(entryFd, "item.partial", entryFd, "item") != 0 || ::fsync(entryFd) != 0)
-        return fail(errorText(errno));
+        return fail(FileKind::systemError(errno));
     entry.hash = QString::fromLatin1(original.hash);
     entry.state = QuarantineEntry::State::Copied;
     if (!m_vault->writeMeta(entryFd, entry))

@@ -2,6 +2,7 @@
 
 #include "platform/AnchoredPath.h"
 #include "platform/FileDescriptor.h"
+#include "platform/FileKind.h"
 #include "platform/FileName.h"
 
 #include <cerrno>
@@ -17,11 +18,6 @@ namespace {
 
 constexpr int kMaxDepth = 512;
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-
-QString errorText(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
 
 class Copier
 {
@@ -188,12 +184,12 @@ private:
                 return fail(rel, errno);
             if (::fsetxattr(out, name.constData(), value.constData(), size_t(read), 0) != 0)
                 return fail(rel, QStringLiteral("extended attribute %1 not kept: %2")
-                                     .arg(QString::fromLatin1(name), errorText(errno)));
+                                     .arg(QString::fromLatin1(name), FileKind::systemError(errno)));
         }
         return true;
     }
 
-    bool fail(const QByteArray &rel, int error) { return fail(rel, errorText(error)); }
+    bool fail(const QByteArray &rel, int error) { return fail(rel, FileKind::systemError(error)); }
     bool fail(const QByteArray &rel, const QString &why)
     {
         m_error = QStringLiteral("%1: %2").arg(FileName::decode(rel.isEmpty() ? QByteArray(".") : rel), why);
@@ -210,11 +206,11 @@ QString TreeCopier::copy(int sourceParent, const QByteArray &sourceLeaf, int tar
 {
     struct stat info;
     if (::fstatat(sourceParent, sourceLeaf.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
-        return errorText(errno);
+        return FileKind::systemError(errno);
     Copier copier(info.st_dev);
     if (!copier.copy(sourceParent, sourceLeaf, targetParent, targetLeaf, QByteArray(), 0))
         return copier.error();
     if (::syncfs(targetParent) != 0)
-        return QStringLiteral("the copy could not be flushed to disk: ") + errorText(errno);
+        return QStringLiteral("the copy could not be flushed to disk: ") + FileKind::systemError(errno);
     return QString();
 }

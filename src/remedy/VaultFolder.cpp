@@ -1,6 +1,7 @@
 #include "remedy/VaultFolder.h"
 
 #include "platform/FileDescriptor.h"
+#include "platform/FileKind.h"
 #include "platform/FileName.h"
 #include "platform/ItemRemover.h"
 #include "platform/Log.h"
@@ -22,23 +23,18 @@ namespace {
 
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
-QString errorText(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
 // The folder name in parent, made when missing; a link, a file or another
 // user's folder there is refused.
 int openOwnFolder(int parent, const QByteArray &name, QString *error)
 {
     if (::mkdirat(parent, name.constData(), 0700) != 0 && errno != EEXIST) {
-        *error = errorText(errno);
+        *error = FileKind::systemError(errno);
         return -1;
     }
     const int fd = ::openat(parent, name.constData(), kFolderFlags);
     if (fd < 0) {
         *error = errno == ELOOP || errno == ENOTDIR ? QStringLiteral("it is a link or not a folder; refused")
-                                                     : errorText(errno);
+                                                     : FileKind::systemError(errno);
         return -1;
     }
     struct stat info;
@@ -75,7 +71,7 @@ bool VaultFolder::open()
     const FileDescriptor state(::open(FileName::encode(stateFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     QString why;
     if (state.get() < 0) {
-        m_error = QStringLiteral("the quarantine cannot be opened: %1: %2").arg(stateFolder, errorText(errno));
+        m_error = QStringLiteral("the quarantine cannot be opened: %1: %2").arg(stateFolder, FileKind::systemError(errno));
         return false;
     }
     m_vault = openOwnFolder(state.get(), FileName::encode(m_folder.mid(slash + 1)), &why);
@@ -103,7 +99,7 @@ std::optional<QString> VaultFolder::makeEntry()
         if (::mkdirat(m_items, id.toLatin1().constData(), 0700) == 0)
             return id;
         if (errno != EEXIST) {
-            m_error = QStringLiteral("no room in the quarantine: ") + errorText(errno);
+            m_error = QStringLiteral("no room in the quarantine: ") + FileKind::systemError(errno);
             return std::nullopt;
         }
     }
@@ -129,7 +125,7 @@ bool VaultFolder::writeMeta(int entryFd, const QuarantineEntry &entry)
                    && ::fsync(out.get()) == 0;
     written = written && ::renameat(entryFd, "meta.json.new", entryFd, "meta.json") == 0 && ::fsync(entryFd) == 0;
     if (!written) {
-        m_error = QStringLiteral("the quarantine record of %1 could not be written: %2").arg(entry.id, errorText(errno));
+        m_error = QStringLiteral("the quarantine record of %1 could not be written: %2").arg(entry.id, FileKind::systemError(errno));
         Log::warning(m_error);
     }
     return written;

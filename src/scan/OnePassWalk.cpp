@@ -1,6 +1,7 @@
 #include "scan/OnePassWalk.h"
 
 #include "core/NotificationNames.h"
+#include "platform/FileKind.h"
 #include "platform/FileName.h"
 #include "platform/Log.h"
 #include "platform/Volume.h"
@@ -24,11 +25,6 @@ QString withoutTrailingSlashes(QString path)
     while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
         path.chop(1);
     return path;
-}
-
-QString errorText(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
 }
 
 // As the walk: a folder that vanished, became a file or a link, or is
@@ -116,7 +112,7 @@ void OnePassWalk::walkRoot(const QString &root)
     if (!m_folders.openRoot(FileName::encode(withoutTrailingSlashes(root)))) {
         if (isUnreadable(m_folders.error()))
             ++m_counters.unreadableFolders;
-        Log::warning(QStringLiteral("Cannot walk %1: %2").arg(root, errorText(m_folders.error())));
+        Log::warning(QStringLiteral("Cannot walk %1: %2").arg(root, FileKind::systemError(m_folders.error())));
         return;
     }
     std::vector<int> rootHits;
@@ -165,7 +161,7 @@ bool OnePassWalk::push(SignatureMatcher::State pathState, const std::vector<int>
         if (isUnreadable(frame.listing.error()))
             ++m_counters.unreadableFolders;
         Log::warning(QStringLiteral("Cannot list %1: %2")
-                         .arg(FileName::decode(m_folders.path()), errorText(frame.listing.error())));
+                         .arg(FileName::decode(m_folders.path()), FileKind::systemError(frame.listing.error())));
     }
     // The count: listed folders and visible regular files.
     qint64 counted = 0;
@@ -235,7 +231,7 @@ bool OnePassWalk::visit(qsizetype index)
         if (isUnreadable(m_folders.error()))
             ++m_counters.unreadableFolders;
         Log::warning(QStringLiteral("Cannot walk %1: %2")
-                         .arg(FileName::decode(m_folders.entryPath(name)), errorText(m_folders.error())));
+                         .arg(FileName::decode(m_folders.entryPath(name)), FileKind::systemError(m_folders.error())));
         return false;
     }
     const std::vector<int> &pathHits = m_frames.back().hits;

@@ -1,6 +1,7 @@
 #include "scan/scanDirectory.h"
 
 #include "core/NotificationNames.h"
+#include "platform/FileKind.h"
 #include "platform/FileName.h"
 #include "platform/Log.h"
 #include "platform/Volume.h"
@@ -39,11 +40,6 @@ QString withoutTrailingSlashes(QString path)
     while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
         path.chop(1);
     return path;
-}
-
-QString errorText(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
 }
 
 // Whether a folder that could not be opened or listed hides part of the
@@ -132,7 +128,7 @@ void scanDirectory::walkRoot(Walk &walk, const QString &root)
     if (!walk.folders.openRoot(FileName::encode(withoutTrailingSlashes(root)))) {
         if (isUnreadable(walk.folders.error()))
             ++walk.counters.unreadableFolders;
-        Log::warning(QStringLiteral("Cannot walk %1: %2").arg(root, errorText(walk.folders.error())));
+        Log::warning(QStringLiteral("Cannot walk %1: %2").arg(root, FileKind::systemError(walk.folders.error())));
         return;
     }
     // Signatures are compared with the path on the volume: the matcher
@@ -186,7 +182,7 @@ void scanDirectory::getsubFileList()
     if (SubfileURLList.error() != 0) {
         if (isUnreadable(SubfileURLList.error()))
             ++m_walk.counters.unreadableFolders;
-        Log::warning(QStringLiteral("Cannot list %1: %2").arg(selfURL().toLocalFile(), errorText(SubfileURLList.error())));
+        Log::warning(QStringLiteral("Cannot list %1: %2").arg(selfURL().toLocalFile(), FileKind::systemError(SubfileURLList.error())));
     }
 }
 
@@ -234,7 +230,7 @@ std::unique_ptr<scanDirectory> scanDirectory::enterSubfolder(QByteArrayView name
             ++m_walk.counters.unreadableFolders;
         Log::warning(QStringLiteral("Cannot walk %1: %2")
                          .arg(FileName::decode(m_walk.folders.entryPath(name)),
-                              errorText(m_walk.folders.error())));
+                              FileKind::systemError(m_walk.folders.error())));
         return nullptr;
     }
     auto child = initWithURL(m_walk, this, state, m_folderHits);
